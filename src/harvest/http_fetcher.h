@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+namespace threadminder {
+
+enum class ProxyMode { SystemDefault = 0, Direct = 1, NamedProxy = 2 };
+
+struct FetchData {
+  std::string bytes;  // the response body, possibly empty
+};
+struct FetchTimedOut {};
+struct FetchFailed {
+  std::u16string text;  // the client's own error text
+};
+using FetchOutcome = std::variant<FetchData, FetchTimedOut, FetchFailed>;
+
+// The one HTTP client of a run and of the update check; one request at a time.
+class HttpFetcher {
+ public:
+  virtual ~HttpFetcher() = default;
+  virtual void SetAccessMode(ProxyMode mode) = 0;
+  virtual void SetProxy(std::u16string proxy) = 0;  // host ":" port
+  virtual void SetTimeoutSeconds(int seconds) = 0;
+  virtual FetchOutcome Fetch(const std::u16string& url) = 0;
+};
+
+}  // namespace threadminder

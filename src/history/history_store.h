@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/dialogs.h"
+
+namespace threadminder {
+
+// One topic and output: the settings last used, where the last run stopped, totals, a comment.
+struct HistoryEntry {
+  std::u16string url1, url2, from, to, maxmsg, bbs_file, out_file, outfile, topictofilename,
+      createtitleindex, nooutblank, devide, devidekind, devidecnt, file_seq, file_count,
+      devidedatekind, devidefilesize, bbs_name, topic_title, last_msg_no, last_date, total_count,
+      total_seconds, comment;
+};
+
+// The download history kept in record.dat, in file order.
+class HistoryStore {
+ public:
+  std::vector<HistoryEntry> entries;
+
+  // Appends the entries of `path`, dropping later duplicates (split kind always compared).
+  // A file that fails to load or has an unknown format is moved aside before any later save
+  // could overwrite it, and the user is told.
+  void LoadHistory(std::u16string_view path, Dialogs& dialogs, const Clock& clock);
+  // Writes every entry (format 3, atomic replace) or deletes the file when the store is empty.
+  void SaveHistory(std::u16string_view path) const;
+  // Index of the first entry for the same topic and output, or -1.
+  int FindHistoryEntry(const HistoryEntry& probe, bool devide_checked) const;
+  // Newest first by last_date.
+  void SortHistory(const Clock& clock);
+};
+
+}  // namespace threadminder

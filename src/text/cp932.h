@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace threadminder {
+
+// Shift_JIS (code page 932) bytes to text. A byte that does not decode becomes ・ (U+30FB).
+std::u16string DecodeSjis(std::string_view bytes);
+// Text to Shift_JIS bytes; a character code page 932 cannot hold is written as '?'.
+std::string EncodeSjis(std::u16string_view text);
+// Shift_JIS byte count of the text as EncodeSjis writes it.
+std::size_t SjisByteCount(std::u16string_view text);
+// 1 or 2: the Shift_JIS width of one character.
+int SjisWidth(char16_t c);
+// True when code page 932 holds the character.
+bool SjisCanHold(char16_t c);
+
+// UTF-8 at the edges (terminal, file names).
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view bytes);
+
+}  // namespace threadminder
