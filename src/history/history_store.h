@@ -17,6 +17,11 @@ struct HistoryEntry {
       total_seconds, comment;
 };
 
+// The 25 fields in record.dat order (format 3): 0 url1 .. 24 comment.
+inline constexpr int kHistoryFieldCount = 25;
+std::u16string& HistoryField(HistoryEntry& entry, int index);
+const std::u16string& HistoryField(const HistoryEntry& entry, int index);
+
 // The download history kept in record.dat, in file order.
 class HistoryStore {
  public:

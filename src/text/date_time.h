@@ -27,6 +27,8 @@ std::optional<DateTime> ParseDateTime(std::u16string_view text);
 bool IsValidDate(const DateTime& value);
 // 0 = Sunday .. 6 = Saturday.
 int Weekday(const DateTime& value);
+// Week of the year, 1..54: the week holding 1 January is week 1, weeks start on Sunday.
+int WeekOfYear(const DateTime& value);
 // Seconds since 1970-01-01 00:00:00 of the same calendar (no time zone involved).
 std::int64_t ToSerialSeconds(const DateTime& value);
 DateTime FromSerialSeconds(std::int64_t seconds);

@@ -1,0 +1,134 @@
+#include "app/app_dir.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/definition_lists.h"
+#include "core/app_info.h"
+#include "text/cp932.h"
+#include "text/path_text.h"
+
+namespace threadminder {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::u16string> Env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return FromUtf8(value);
+}
+
+std::optional<std::u16string> HomeFolder() {
+  if (auto home = Env("HOME")) return home;
+  if (const passwd* entry = getpwuid(getuid());
+      entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0') {
+    return FromUtf8(entry->pw_dir);
+  }
+  return std::nullopt;
+}
+
+std::u16string AsFolder(const fs::path& given) {
+  std::error_code ec;
+  fs::path path = fs::absolute(given, ec);
+  std::u16string folder = FromPath(ec ? given : path);
+  if (folder.empty() || folder.back() != u'/') folder += u'/';
+  return folder;
+}
+
+bool IsDefinitionFile(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (entry.is_directory(ec) || !entry.is_regular_file(ec)) return false;
+  std::u16string name = FromPath(entry.path().filename());
+  return HasExtension(name, u"bbs") || HasExtension(name, u"out");
+}
+
+}  // namespace
+
+std::u16string ResolveAppDir(const std::optional<std::u16string>& home_option) {
+  if (home_option && !home_option->empty()) return AsFolder(ToPath(*home_option));
+  if (auto home = Env("THREADMINDER_HOME")) return AsFolder(ToPath(*home));
+  // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+  if (auto data_home = Env("XDG_DATA_HOME"); data_home && data_home->front() == u'/') {
+    return AsFolder(ToPath(*data_home) / "threadminder");
+  }
+  auto home = HomeFolder();
+  if (!home) return u"";
+  return AsFolder(ToPath(*home) / ".local" / "share" / "threadminder");
+}
+
+AppPaths MakeAppPaths(std::u16string_view app_dir) {
+  AppPaths paths;
+  paths.app_dir = std::u16string(app_dir);
+  if (paths.app_dir.empty() || paths.app_dir.back() != u'/') paths.app_dir += u'/';
+  paths.settings_path = paths.app_dir + u"tmind.ini";
+  paths.history_path = paths.app_dir + u"record.dat";
+  paths.data_dir = paths.app_dir + u"data";
+  return paths;
+}
+
+std::u16string FindBundledDefsDir() {
+  std::error_code ec;
+  std::vector<fs::path> candidates;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(exe.parent_path() / ".." / "share" / "threadminder" / "defs");
+  candidates.push_back(fs::path(TM_SOURCE_DIR) / "defs");
+  for (const auto& candidate : candidates) {
+    if (fs::is_directory(candidate, ec)) return FromPath(candidate.lexically_normal());
+  }
+  return u"";
+}
+
+bool HasDefinitionFiles(std::u16string_view folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(ToPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    if (IsDefinitionFile(*it)) return true;
+  }
+  return false;
+}
+
+int CopyBundledDefinitions(std::u16string_view bundled_dir, std::u16string_view app_dir) {
+  int copied = 0;
+  std::error_code ec;
+  const fs::path target = ToPath(app_dir);
+  for (fs::directory_iterator it(ToPath(bundled_dir), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!IsDefinitionFile(*it)) continue;
+    std::error_code copy_error;
+    if (fs::copy_file(it->path(), target / it->path().filename(), fs::copy_options::skip_existing,
+                      copy_error)) {
+      ++copied;
+    }
+  }
+  return copied;
+}
+
+std::optional<AppPaths> StartUp(const std::optional<std::u16string>& home_option,
+                                std::u16string_view bundled_defs_dir, Dialogs& dialogs) {
+  std::u16string app_dir = ResolveAppDir(home_option);
+  if (app_dir.empty()) {
+    dialogs.ShowMessage(kAppName, DialogIcon::Error,
+                        u"ホームフォルダが見つかりません。--home でフォルダを指定してください");
+    return std::nullopt;
+  }
+  std::error_code ec;
+  fs::create_directories(ToPath(app_dir), ec);
+  std::error_code dir_error;
+  if (ec || !fs::is_directory(ToPath(app_dir), dir_error)) {
+    std::u16string text = u"フォルダを作成できませんでした\r\n" + app_dir;
+    if (ec) text += u"\r\n" + FromUtf8(ec.message());
+    dialogs.ShowMessage(kAppName, DialogIcon::Error, text);
+    return std::nullopt;
+  }
+  if (!bundled_defs_dir.empty() && !HasDefinitionFiles(app_dir)) {
+    CopyBundledDefinitions(bundled_defs_dir, app_dir);
+  }
+  return MakeAppPaths(app_dir);
+}
+
+}  // namespace threadminder

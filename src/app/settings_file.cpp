@@ -1,0 +1,154 @@
+#include "app/settings_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/app_info.h"
+#include "core/profile_writer.h"
+#include "core/section_file.h"
+#include "text/number.h"
+#include "text/path_text.h"
+
+namespace threadminder {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::u16string_view kWelcome =
+    u"Threadminderをご利用いただきありがとうございます。\r\n"
+    u"初回起動時はメニューから[最新バージョンチェック]-[両方チェック]を選択して\r\n"
+    u"設定ファイルを最新のものに更新してください。\r\n"
+    u"掲示板のデータが正常に取得出来ないなどのトラブルが発生した場合も\r\n"
+    u"最新バージョンチェックを行えば直る事がありますのでお試しください。\r\n"
+    u"トラブルが無くても定期的にチェックすることをお薦めします。\r\n"
+    u"最新バージョンチェックを行っても解決しないトラブルを見つけた際はサポート掲示板へご一報下"
+    u"さい。";
+
+bool Exists(std::u16string_view path) {
+  std::error_code ec;
+  return fs::exists(ToPath(path), ec);
+}
+
+class MainSection {
+ public:
+  explicit MainSection(std::u16string_view file) : file_(file) {}
+
+  std::u16string Text(std::u16string_view key, std::u16string_view fallback) const {
+    return ReadKey(file_, u"main", key, fallback);
+  }
+  // An option group or list index: the leading number rounded; outside 0..2 the default.
+  int Index(std::u16string_view key, int fallback) const {
+    const std::u16string value = Text(key, FormatNumber(fallback));
+    const int index = RoundToWhole<int>(ReadNumber(value));
+    return index >= 0 && index <= 2 ? index : fallback;
+  }
+  // A check box: the whole text must be the number 0 or 1, else the default.
+  bool Check(std::u16string_view key, bool fallback) const {
+    const std::u16string value = Text(key, fallback ? u"1" : u"0");
+    if (!IsNumeric(value)) return fallback;
+    const int number = RoundToWhole<int>(ReadNumber(value));
+    return number == 0 || number == 1 ? number == 1 : fallback;
+  }
+
+ private:
+  std::u16string_view file_;
+};
+
+void ShowWelcome(const AppPaths& paths, Dialogs& dialogs, EventPump& pump) {
+  std::error_code ignored;  // no message is defined for a data folder that cannot be made
+  fs::create_directory(ToPath(paths.data_dir), ignored);
+  pump.PumpEvents();
+  dialogs.Beep();
+  dialogs.ShowMessage(kAppName, DialogIcon::Information, kWelcome);
+  pump.PumpEvents();
+}
+
+std::u16string Flag(bool value) { return value ? u"1" : u"0"; }
+
+}  // namespace
+
+LoadedSettings LoadSettings(const AppPaths& paths, Dialogs& dialogs, EventPump& pump) {
+  LoadedSettings loaded;
+  if (!Exists(paths.settings_path) && !Exists(paths.data_dir)) {
+    ShowWelcome(paths, dialogs, pump);
+    loaded.first_start = true;
+  }
+
+  const MainSection main(paths.settings_path);
+  MainSettings& s = loaded.settings;
+  s.url1 = main.Text(u"url1", kDefaultUrl1);
+  s.url2 = main.Text(u"url2", u"");
+  s.from = main.Text(u"from", u"1");
+  s.to = main.Text(u"to", u"100");
+  s.ip = main.Text(u"ip", kDefaultProxyAddress);
+  s.port = main.Text(u"port", u"8080");
+  s.timeout = main.Text(u"timeout", u"15");
+  s.retry = main.Text(u"retry", u"100");
+  s.outfile = main.Text(u"outfile", paths.data_dir + u"/");
+  s.proxy = main.Index(u"proxy", 0);
+  s.error = main.Index(u"error", 1);
+  s.log = main.Check(u"log", false);
+  s.read = main.Check(u"read", false);
+  s.maxmsg = main.Check(u"maxmsg", true);
+  s.topictofilename = main.Check(u"topictofilename", true);
+  s.devide = main.Check(u"devide", false);
+  s.devidecnt = main.Text(u"devidecnt", u"1000");
+  s.devidekind = main.Index(u"devidekind", 0);
+  s.devidedatekind = main.Index(u"devidedatekind", 0);
+  s.devidefilesize = main.Text(u"devidefilesize", u"1000");
+  s.createtitleindex = main.Check(u"createtitleindex", false);
+  s.nooutblank = main.Check(u"nooutblank", false);
+  s.bbs_file = main.Text(u"bbs_file", u"");
+  s.out_file = main.Text(u"out_file", u"");
+
+  loaded.boards = FillBoardList(paths.app_dir, paths.settings_path);
+  loaded.outputs = FillOutputList(paths.app_dir, paths.settings_path);
+  s.board = loaded.boards.entries.at(loaded.boards.selected);
+  s.output = loaded.outputs.entries.at(loaded.outputs.selected);
+  return loaded;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> SettingsKeys(const MainSettings& s) {
+  std::vector<std::pair<std::u16string, std::u16string>> keys = {
+      {u"url1", s.url1},
+      {u"url2", s.url2},
+      {u"from", s.from},
+      {u"to", s.to},
+      {u"ip", s.ip},
+      {u"port", s.port},
+      {u"timeout", s.timeout},
+      {u"retry", s.retry},
+      {u"outfile", s.outfile},
+      {u"log", Flag(s.log)},
+      {u"bbs_file", s.board.file},
+      {u"out_file", s.output.file},
+      {u"read", Flag(s.read)},
+      {u"maxmsg", Flag(s.maxmsg)},
+      {u"topictofilename", Flag(s.topictofilename)},
+      {u"devide", Flag(s.devide)},
+      {u"devidecnt", s.devidecnt},
+  };
+  // An option group with no selection writes nothing.
+  const std::pair<std::u16string_view, int> options[] = {
+      {u"proxy", s.proxy}, {u"error", s.error}, {u"devidekind", s.devidekind}};
+  for (const auto& [key, index] : options) {
+    if (index >= 0 && index <= 2) keys.emplace_back(key, FormatNumber(index));
+  }
+  keys.emplace_back(u"devidedatekind", FormatNumber(s.devidedatekind));
+  keys.emplace_back(u"devidefilesize", s.devidefilesize);
+  keys.emplace_back(u"createtitleindex", Flag(s.createtitleindex));
+  keys.emplace_back(u"nooutblank", Flag(s.nooutblank));
+  return keys;
+}
+
+bool SaveSettings(std::u16string_view settings_path, const MainSettings& settings) {
+  // One atomic replace rather than a write per key: a failure half way cannot leave a file
+  // with some keys new and some old.
+  return WriteProfileStrings(settings_path, u"main", SettingsKeys(settings));
+}
+
+std::u16string MainWindowCaption() {
+  return std::u16string(kAppName) + u" ver" + std::u16string(kAppVersion);
+}
+
+}  // namespace threadminder

@@ -1,0 +1,86 @@
+#include "history/history_store.h"
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "text/date_time.h"
+
+namespace threadminder {
+namespace {
+
+using FieldPointer = std::u16string HistoryEntry::*;
+
+constexpr FieldPointer kFields[kHistoryFieldCount] = {
+    &HistoryEntry::url1,
+    &HistoryEntry::url2,
+    &HistoryEntry::from,
+    &HistoryEntry::to,
+    &HistoryEntry::maxmsg,
+    &HistoryEntry::bbs_file,
+    &HistoryEntry::out_file,
+    &HistoryEntry::outfile,
+    &HistoryEntry::topictofilename,
+    &HistoryEntry::createtitleindex,
+    &HistoryEntry::nooutblank,
+    &HistoryEntry::devide,
+    &HistoryEntry::devidekind,
+    &HistoryEntry::devidecnt,
+    &HistoryEntry::file_seq,
+    &HistoryEntry::file_count,
+    &HistoryEntry::devidedatekind,
+    &HistoryEntry::devidefilesize,
+    &HistoryEntry::bbs_name,
+    &HistoryEntry::topic_title,
+    &HistoryEntry::last_msg_no,
+    &HistoryEntry::last_date,
+    &HistoryEntry::total_count,
+    &HistoryEntry::total_seconds,
+    &HistoryEntry::comment,
+};
+
+// Ten calendar years back; 29 February becomes the 28th.
+DateTime TenYearsBefore(DateTime value) {
+  value.year -= 10;
+  if (!IsValidDate(value)) value.day = 28;
+  return value;
+}
+
+}  // namespace
+
+std::u16string& HistoryField(HistoryEntry& entry, int index) { return entry.*kFields[index]; }
+
+const std::u16string& HistoryField(const HistoryEntry& entry, int index) {
+  return entry.*kFields[index];
+}
+
+int HistoryStore::FindHistoryEntry(const HistoryEntry& probe, bool devide_checked) const {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const HistoryEntry& e = entries[i];
+    if (e.url1 == probe.url1 && e.url2 == probe.url2 && e.out_file == probe.out_file &&
+        e.outfile == probe.outfile && (e.devidekind == probe.devidekind || !devide_checked)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void HistoryStore::SortHistory(const Clock& clock) {
+  if (entries.empty()) return;
+  const DateTime undated = TenYearsBefore(clock.Now());
+  std::vector<DateTime> keys;
+  keys.reserve(entries.size());
+  for (const auto& entry : entries)
+    keys.push_back(ParseDateTime(entry.last_date).value_or(undated));
+  // Selection sort with swaps, newest first; equal keys may change places.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t j = i; j < entries.size(); ++j) {
+      if (keys[i] < keys[j]) {
+        std::swap(entries[i], entries[j]);
+        std::swap(keys[i], keys[j]);
+      }
+    }
+  }
+}
+
+}  // namespace threadminder

@@ -1,0 +1,228 @@
+#include "text/search.h"
+
+#include <algorithm>
+#include <array>
+
+namespace threadminder {
+namespace {
+
+constexpr std::size_t kNpos = std::u16string_view::npos;
+constexpr long long kMaxCount = 10000;
+
+char16_t UpperAscii(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+}
+
+// First occurrence starting at or after the 0-based `from`; an empty `find` matches at every
+// character of the text (never after its end).
+std::size_t FindFrom(std::u16string_view text, std::u16string_view find, std::size_t from) {
+  if (from >= text.size()) return kNpos;
+  return text.find(find, from);
+}
+
+}  // namespace
+
+std::size_t FindLast(std::u16string_view text, std::u16string_view find, std::size_t start,
+                     std::size_t limit) {
+  if (start == 0) start = 1;
+  const std::size_t last = std::min(limit, text.size());
+  if (last == 0 || start > last) return 0;
+  // The last match whose first character lies at or before `last`; it may run past `last`.
+  std::size_t p = text.rfind(find, last - 1);
+  if (p == kNpos || p + 1 < start) return 0;
+  return p + 1;
+}
+
+std::size_t FindNth(std::u16string_view text, std::u16string_view find, long long n) {
+  if (n == 0 || n > kMaxCount || n < -kMaxCount) return 0;
+  std::size_t result = 0;
+  if (n > 0) {
+    std::size_t from = 0;
+    for (long long k = 0; k < n; ++k) {
+      std::size_t p = FindFrom(text, find, from);
+      if (p == kNpos) return 0;
+      result = p + 1;
+      from = p + 1;
+    }
+    return result;
+  }
+  std::size_t limit = text.size();
+  for (long long k = 0; k < -n; ++k) {
+    std::size_t p = FindLast(text, find, 1, limit);
+    if (p == 0) return 0;
+    result = p;
+    limit = p - 1;
+  }
+  return result;
+}
+
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find,
+                          std::u16string_view replacement, bool ignore_case) {
+  if (find.empty()) return std::u16string(text);
+  std::u16string upper_text;
+  std::u16string upper_find;
+  std::u16string_view haystack = text;
+  std::u16string_view needle = find;
+  if (ignore_case) {
+    upper_text = ToUpperAscii(text);
+    upper_find = ToUpperAscii(find);
+    haystack = upper_text;
+    needle = upper_find;
+  }
+  std::size_t p = haystack.find(needle);
+  if (p == kNpos) return std::u16string(text);
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t rest = 0;
+  while (p != kNpos) {
+    out.append(text.substr(rest, p - rest));
+    out.append(replacement);
+    rest = p + find.size();
+    p = haystack.find(needle, rest);
+  }
+  out.append(text.substr(rest));
+  return out;
+}
+
+std::u16string EscapeUrl(std::u16string_view text) {
+  // One pass gives the same text as the twelve replacements in turn: '%' goes first and no
+  // escape contains a character replaced after it.
+  static constexpr auto kEscapes = [] {
+    std::array<std::u16string_view, 128> t{};
+    t[u'%'] = u"%25";
+    t[u' '] = u"%20";
+    t[u'!'] = u"%21";
+    t[u'#'] = u"%23";
+    t[u'$'] = u"%24";
+    t[u'&'] = u"%26";
+    t[u'\''] = u"%27";
+    t[u'('] = u"%28";
+    t[u')'] = u"%29";
+    t[u'+'] = u"%2b";
+    t[u';'] = u"%3b";
+    t[u'='] = u"%3d";
+    return t;
+  }();
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c < kEscapes.size() && !kEscapes[c].empty()) {
+      out.append(kEscapes[c]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::u16string RemoveLinks(std::u16string_view text) {
+  // Each step removes the first "<A...>" and the first "</A>" after it, then looks again from
+  // the start of the changed text. The work is done in place in one buffer:
+  //   w[0, o)  text before the next "<A" (never holds "<A" itself, but may end in '<'),
+  //   w[r, e)  the text after it, already moved together,
+  //   w[s, n)  the untouched rest of the input.
+  // `junction` is where the last "</A>" was cut out; the link text before it holds no "</A>",
+  // so the search for the next one starts just before that point instead of scanning it again.
+  std::u16string w(text);
+  const std::size_t n = w.size();
+  std::size_t o = 0, r = 0, e = 0, s = 0, junction = 0;
+
+  auto pull = [&](std::size_t want) {  // make w[r, e) at least `want` long if the input allows
+    while (e - r < want && s < n) w[e++] = w[s++];
+  };
+  auto finish = [&]() {
+    w.erase(o, r - o);  // now w[o, o + (e - r)) is the moved text
+    std::size_t moved_end = o + (e - r);
+    std::size_t tail = s - (r - o);
+    w.erase(moved_end, tail - moved_end);
+    return w;
+  };
+
+  for (;;) {
+    // The first "<A": it may begin with the last character kept.
+    pull(1);
+    const bool straddle = o > 0 && w[o - 1] == u'<' && e > r && UpperAscii(w[r]) == u'A';
+    if (!straddle) {
+      for (;;) {
+        pull(2);
+        if (e - r < 2) {
+          while (r < e) w[o++] = w[r++];
+          return finish();
+        }
+        if (w[r] == u'<' && UpperAscii(w[r + 1]) == u'A') break;
+        w[o++] = w[r++];
+      }
+    }
+    // The first '>' at or after it.
+    std::size_t g = straddle ? r : r + 1;
+    for (;;) {
+      pull(g - r + 1);
+      if (g >= e) return finish();  // no '>': the text stays as it is
+      if (w[g] == u'>') break;
+      ++g;
+    }
+    // The first "</A>" after the '>'.
+    std::size_t j = g + 1;
+    if (junction >= 3 && junction - 3 > j) j = junction - 3;
+    for (;;) {
+      pull(j - r + 4);
+      if (j + 4 > e) return finish();  // no "</A>": the text stays as it is
+      if (w[j] == u'<' && w[j + 1] == u'/' && UpperAscii(w[j + 2]) == u'A' && w[j + 3] == u'>') {
+        break;
+      }
+      ++j;
+    }
+    // Cut out "</A>" (anything already moved past it closes up) and the opening tag.
+    std::copy(w.begin() + static_cast<std::ptrdiff_t>(j + 4),
+              w.begin() + static_cast<std::ptrdiff_t>(e),
+              w.begin() + static_cast<std::ptrdiff_t>(j));
+    e -= 4;
+    junction = j;
+    if (straddle) --o;
+    r = g + 1;
+  }
+}
+
+std::u16string StripMarkup(std::u16string_view text) {
+  std::u16string out;
+  int comment = 0;
+  int tag = 0;
+  const std::size_t n = text.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    if (text[j] == u'<' && j + 2 < n && text[j + 1] == u'!' && text[j + 2] == u'-') {
+      ++comment;
+      continue;
+    }
+    if (comment > 0) {
+      if (text[j] != u'-' || j + 1 >= n || text[j + 1] != u'>') continue;
+      --comment;
+      if (comment > 0) continue;
+    }
+    char16_t c = text[j];
+    if (c == u'<') ++tag;
+    if (tag == 0 && c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') out.push_back(c);
+    if (c == u'>') tag = 0;
+  }
+  return out;
+}
+
+char16_t WeekdayKanji(const std::optional<DateTime>& value) {
+  static constexpr char16_t kNames[] = u"日月火水木金土";
+  if (!value || !IsValidDate(*value)) return u'\u3000';
+  return kNames[Weekday(*value)];
+}
+
+std::u16string ToUpperAscii(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = UpperAscii(c);
+  return out;
+}
+
+std::u16string_view TrimSpaces(std::u16string_view text) {
+  std::size_t first = text.find_first_not_of(u' ');
+  if (first == kNpos) return {};
+  std::size_t last = text.find_last_not_of(u' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace threadminder
