@@ -2,58 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "core/app_info.h"
 #include "text/file_name.h"
 #include "text/number.h"
 #include "text/search.h"
+#include "text/text_find.h"
 
 namespace threadminder {
 
 namespace {
 
 constexpr std::size_t kNotFound = std::u16string_view::npos;
-
-// Exact search from `from`. Expansions run several times for every message over texts that hold
-// whole message bodies, so candidates are found eight characters at a time by their first and
-// last character; the standard search walks one character at a time.
-std::size_t FindText(std::u16string_view text, std::u16string_view find, std::size_t from = 0) {
-  const std::size_t n = text.size();
-  const std::size_t m = find.size();
-  if (m == 0 || m > n || from > n - m) return kNotFound;
-  const std::size_t last_start = n - m;
-  const char16_t* s = text.data();
-  const char16_t first = find.front();
-  const char16_t last = find.back();
-  std::size_t i = from;
-#ifdef __SSE2__
-  const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
-  const __m128i lasts = _mm_set1_epi16(static_cast<short>(last));
-  for (; i + 7 <= last_start; i += 8) {
-    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + m - 1));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts))));
-    while (mask != 0) {
-      const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
-      const std::size_t at = i + bit / 2;
-      if (std::memcmp(s + at, find.data(), m * sizeof(char16_t)) == 0) return at;
-      mask &= ~(3u << bit);
-    }
-  }
-#endif
-  for (; i <= last_start; ++i) {
-    if (s[i] == first && s[i + m - 1] == last &&
-        std::memcmp(s + i, find.data(), m * sizeof(char16_t)) == 0) {
-      return i;
-    }
-  }
-  return kNotFound;
-}
 
 void FoldAscii(std::u16string& text) {
   for (char16_t& c : text) {

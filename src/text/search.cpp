@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/text_find.h"
+
 namespace threadminder {
 namespace {
 
@@ -17,7 +19,7 @@ char16_t UpperAscii(char16_t c) {
 // character of the text (never after its end).
 std::size_t FindFrom(std::u16string_view text, std::u16string_view find, std::size_t from) {
   if (from >= text.size()) return kNpos;
-  return text.find(find, from);
+  return find.empty() ? from : FindText(text, find, from);
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find,
     haystack = upper_text;
     needle = upper_find;
   }
-  std::size_t p = haystack.find(needle);
+  std::size_t p = FindText(haystack, needle);
   if (p == kNpos) return std::u16string(text);
   std::u16string out;
   out.reserve(text.size());
@@ -78,7 +80,7 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find,
     out.append(text.substr(rest, p - rest));
     out.append(replacement);
     rest = p + find.size();
-    p = haystack.find(needle, rest);
+    p = FindText(haystack, needle, rest);
   }
   out.append(text.substr(rest));
   return out;

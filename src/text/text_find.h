@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace threadminder {
+
+// Exact search from the 0-based `from`; npos when not found or `find` is empty. Pages and
+// template results are searched many times per message, so candidates are found eight
+// characters at a time by their first and last character (the standard search for char16_t
+// walks one character at a time).
+std::size_t FindText(std::u16string_view text, std::u16string_view find, std::size_t from = 0);
+
+}  // namespace threadminder
