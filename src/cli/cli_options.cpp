@@ -1,0 +1,213 @@
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <ostream>
+
+#include "cli/exit_status.h"
+#include "text/cp932.h"
+
+namespace threadminder {
+namespace {
+
+void TextOption(CLI::App* app, const std::string& name, std::optional<std::string>& target,
+                const std::string& help) {
+  // Given twice, the later one counts, so a script can override what it set earlier.
+  app->add_option_function<std::string>(
+         name, [&target](const std::string& value) { target = value; }, help)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+void FlagPair(CLI::App* app, const std::string& on, const std::string& off,
+              std::optional<bool>& target, const std::string& help) {
+  CLI::Option* yes = app->add_flag_callback(
+      on, [&target] { target = true; }, help);
+  CLI::Option* no = app->add_flag_callback(
+      off, [&target] { target = false; }, "");
+  yes->excludes(no);
+}
+
+void AnswerFlags(CLI::App* app, AnswerMode& answers) {
+  CLI::Option* yes = app->add_flag_callback(
+      "--yes", [&answers] { answers = AnswerMode::Yes; }, "answer every question with Yes");
+  CLI::Option* no = app->add_flag_callback(
+      "--no", [&answers] { answers = AnswerMode::No; }, "answer every question with No");
+  yes->excludes(no);
+}
+
+void AddFieldOptions(CLI::App* run, FieldOptions& f) {
+  TextOption(run, "--url1", f.url1, "topic URL up to the message number");
+  TextOption(run, "--url2", f.url2, "topic URL after the message number");
+  TextOption(run, "--from", f.from, "first message number");
+  TextOption(run, "--to", f.to, "last message number (turns --newest off)");
+  FlagPair(run, "--newest", "--no-newest", f.newest, "fetch up to the newest message");
+  TextOption(run, "--board", f.board, "board definition file (*.bbs) in the home folder");
+  TextOption(run, "--type", f.type, "output type file (*.out) in the home folder");
+  TextOption(run, "--out", f.out, "output file, or a folder ending in /");
+  run->add_option_function<std::string>(
+         "--split", [&f](const std::string& v) { f.split = v; }, "split the output")
+      ->check(CLI::IsMember({"count", "date", "size", "off"}));
+  run->add_option_function<std::string>(
+         "--split-count", [&f](const std::string& v) { f.split_count = v; }, "messages per file")
+      ->check(CLI::PositiveNumber);
+  run->add_option_function<std::string>(
+         "--split-date", [&f](const std::string& v) { f.split_date = v; }, "file per period")
+      ->check(CLI::IsMember({"day", "week", "month"}));
+  run->add_option_function<std::string>(
+         "--split-size", [&f](const std::string& v) { f.split_size = v; }, "KB per file")
+      ->check(CLI::PositiveNumber);
+  FlagPair(run, "--index", "--no-index", f.index, "write a title index file");
+  FlagPair(run, "--no-blank", "--blank", f.no_blank,
+           "leave out messages that could not be fetched");
+  FlagPair(run, "--topic-name", "--no-topic-name", f.topic_name,
+           "name the output file after the topic");
+  TextOption(run, "--timeout", f.timeout, "request time-out in seconds (1-300)");
+  TextOption(run, "--retry", f.retry, "retries after a time-out (0-1000)");
+  TextOption(run, "--proxy", f.proxy, "system, direct or HOST:PORT");
+  run->add_option_function<std::string>(
+         "--error", [&f](const std::string& v) { f.error = v; }, "on a data error")
+      ->check(CLI::IsMember({"ask", "ignore"}));
+}
+
+template <typename Entry>
+bool SelectEntry(DefinitionList<Entry>& list, const std::string& file, const char* option,
+                 const char* kind, Entry& selected, std::string& error) {
+  const std::u16string wanted = FromUtf8(file);
+  for (std::size_t i = 0; i < list.entries.size(); ++i) {
+    if (!list.entries[i].file.empty() && list.entries[i].file == wanted) {
+      list.selected = static_cast<int>(i);
+      selected = list.entries[i];
+      return true;
+    }
+  }
+  std::string available;
+  for (const auto& entry : list.entries) {
+    if (entry.file.empty()) continue;
+    available += (available.empty() ? "" : ", ") + ToUtf8(entry.file);
+  }
+  error = std::string(option) + ": no " + kind + " named '" + file +
+          "'; available: " + (available.empty() ? "none" : available);
+  return false;
+}
+
+std::u16string AbsoluteOutput(const std::string& out) {
+  if (!out.empty() && out.front() == '/') return FromUtf8(out);
+  std::error_code ignored;
+  std::string joined = std::filesystem::current_path(ignored).string() + "/" + out;
+  std::string normal = std::filesystem::path(joined).lexically_normal().string();
+  return FromUtf8(normal);
+}
+
+}  // namespace
+
+std::optional<int> ParseTmindCommandLine(const std::vector<std::string>& args,
+                                         TmindOptions& options, std::ostream& out,
+                                         std::ostream& err) {
+  CLI::App app{"Threadminder: collects the messages of a topic into local files", "tmind"};
+  app.set_version_flag("--version", ToUtf8(MainWindowCaption()));
+  app.fallthrough();
+  app.require_subcommand(1);
+  TextOption(&app, "--home", options.home, "the program's folder (tmind.ini, record.dat, ...)");
+
+  CLI::App* run = app.add_subcommand("run", "one harvest run over the saved settings");
+  AnswerFlags(run, options.answers);
+  AddFieldOptions(run, options.fields);
+  run->add_flag("--view", options.view,
+                "after a completed run build the viewer's pages and print the file to read");
+  run->add_flag("--open", options.open, "like --view, and open that file");
+
+  CLI::App* history = app.add_subcommand("history", "the download history, newest first");
+  CLI::App* view = app.add_subcommand(
+      "view", "build the list and frame pages for the current output and print the page's path");
+  AnswerFlags(view, options.answers);
+  view->add_flag("--open", options.open, "also open the page");
+  CLI::App* update = app.add_subcommand("update", "definition updates (not available yet)");
+  update->allow_extras();
+
+  std::vector<const char*> argv;
+  for (const auto& arg : args) argv.push_back(arg.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e, out, err);
+    return code == 0 ? kExitCompleted : kExitUsage;
+  } catch (const std::exception& e) {
+    err << "tmind: " << e.what() << '\n';
+    return kExitUsage;
+  }
+
+  if (run->parsed()) {
+    options.command = TmindCommand::Run;
+    if (options.fields.to && options.fields.newest == true) {
+      err << "tmind: --to cannot be used with --newest\n";
+      return kExitUsage;
+    }
+    if (options.open) options.view = true;
+  } else if (history->parsed()) {
+    options.command = TmindCommand::History;
+  } else if (view->parsed()) {
+    options.command = TmindCommand::View;
+  } else {
+    options.command = TmindCommand::Update;
+  }
+  return std::nullopt;
+}
+
+bool ApplyFieldOptions(const FieldOptions& f, LoadedSettings& loaded, std::string& error) {
+  MainSettings& form = loaded.settings;
+  if (f.board &&
+      !SelectEntry(loaded.boards, *f.board, "--board", "board definition file", form.board, error))
+    return false;
+  if (f.type &&
+      !SelectEntry(loaded.outputs, *f.type, "--type", "output type file", form.output, error))
+    return false;
+  if (f.proxy) {
+    if (*f.proxy == "system") {
+      form.proxy = 0;
+    } else if (*f.proxy == "direct") {
+      form.proxy = 1;
+    } else {
+      const auto colon = f.proxy->rfind(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 == f.proxy->size()) {
+        error = "--proxy: expected system, direct or HOST:PORT, got '" + *f.proxy + "'";
+        return false;
+      }
+      form.proxy = 2;
+      form.ip = FromUtf8(f.proxy->substr(0, colon));
+      form.port = FromUtf8(f.proxy->substr(colon + 1));
+    }
+  }
+
+  if (f.url1) form.url1 = FromUtf8(*f.url1);
+  if (f.url2) form.url2 = FromUtf8(*f.url2);
+  if (f.from) form.from = FromUtf8(*f.from);
+  if (f.to) {
+    // As in the window: the last number can only be typed with the newest-message box off.
+    form.to = FromUtf8(*f.to);
+    form.maxmsg = false;
+  }
+  if (f.newest) form.maxmsg = *f.newest;
+  if (f.out) form.outfile = AbsoluteOutput(*f.out);
+  if (f.split) {
+    if (*f.split == "off") {
+      form.devide = false;
+    } else {
+      form.devide = true;
+      form.devidekind = *f.split == "count" ? 0 : *f.split == "date" ? 1 : 2;
+    }
+  }
+  if (f.split_count) form.devidecnt = FromUtf8(*f.split_count);
+  if (f.split_date)
+    form.devidedatekind = *f.split_date == "day" ? 0 : *f.split_date == "week" ? 1 : 2;
+  if (f.split_size) form.devidefilesize = FromUtf8(*f.split_size);
+  if (f.index) form.createtitleindex = *f.index;
+  if (f.no_blank) form.nooutblank = *f.no_blank;
+  if (f.topic_name) form.topictofilename = *f.topic_name;
+  if (f.timeout) form.timeout = FromUtf8(*f.timeout);
+  if (f.retry) form.retry = FromUtf8(*f.retry);
+  if (f.error) form.error = *f.error == "ask" ? 0 : 1;
+  return true;
+}
+
+}  // namespace threadminder

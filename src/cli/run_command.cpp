@@ -1,0 +1,113 @@
+#include <ostream>
+
+#include "app/app_dir.h"
+#include "app/settings_file.h"
+#include "cli/cli_event_pump.h"
+#include "cli/cli_shell.h"
+#include "cli/exit_status.h"
+#include "cli/progress_display.h"
+#include "cli/terminal_dialogs.h"
+#include "cli/tmind_commands.h"
+#include "core/clock.h"
+#include "harvest/curl_http_fetcher.h"
+#include "harvest/harvest_run.h"
+#include "text/cp932.h"
+
+namespace threadminder {
+namespace {
+
+constexpr std::u16string_view kCompletionQuestion = u"処理が完了しました\r\n結果を表示しますか？";
+
+// tmind asks nothing at completion: --view (or --open) is the answer, given up front.
+class CompletionAnswered : public Dialogs {
+ public:
+  CompletionAnswered(Dialogs& inner, bool show) : inner_(inner), show_(show) {}
+  void ShowMessage(std::u16string_view title, DialogIcon icon, std::u16string_view text) override {
+    inner_.ShowMessage(title, icon, text);
+  }
+  bool AskYesNo(std::u16string_view title, std::u16string_view text) override {
+    if (text == kCompletionQuestion) return show_;
+    return inner_.AskYesNo(title, text);
+  }
+  AbortRetryIgnore AskAbortRetryIgnore(std::u16string_view title, DialogIcon icon,
+                                       std::u16string_view text) override {
+    return inner_.AskAbortRetryIgnore(title, icon, text);
+  }
+  std::optional<std::u16string> AskText(std::u16string_view title, std::u16string_view prompt,
+                                        std::u16string_view initial) override {
+    return inner_.AskText(title, prompt, initial);
+  }
+  void Beep() override { inner_.Beep(); }
+
+ private:
+  Dialogs& inner_;
+  bool show_;
+};
+
+std::optional<std::u16string> HomeOption(const TmindOptions& options) {
+  if (!options.home) return std::nullopt;
+  return FromUtf8(*options.home);
+}
+
+}  // namespace
+
+int RunCommand(const TmindOptions& options, const CliContext& cli) {
+  TerminalDialogs dialogs(options.answers,
+                          {cli.in, cli.err, cli.in_is_terminal, cli.err_is_terminal});
+  ProgressDisplay progress(cli.err, cli.err_is_terminal,
+                           cli.err_is_terminal ? TerminalColumns() : 80);
+  dialogs.before_output = [&progress] { progress.Clear(); };
+  CliEventPump pump;
+
+  std::optional<AppPaths> paths = StartUp(HomeOption(options), FindBundledDefsDir(), dialogs);
+  if (!paths) return kExitFailure;
+  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
+  SystemClock clock;
+  HistoryStore history;
+  history.LoadHistory(paths->history_path, dialogs, clock);
+  std::string error;
+  if (!ApplyFieldOptions(options.fields, loaded, error)) {
+    cli.err << "tmind: " << error << '\n';
+    return kExitUsage;
+  }
+  MainSettings& form = loaded.settings;
+
+  CliShell shell(cli.in_is_terminal && cli.err_is_terminal);
+  CurlHttpFetcher fetcher(&pump);
+  CompletionAnswered run_dialogs(dialogs, options.view);
+  long long step = -1;
+  RunHost host{run_dialogs, pump, clock, shell, fetcher, {}, {}};
+  bool showing_result = false;
+  host.show_result = [&] {
+    // The printed path gets a line of its own: the progress line stays away meanwhile.
+    showing_result = true;
+    progress.Clear();
+    PrintViewFile(form, options.open, dialogs, pump, shell, cli.out);
+    showing_result = false;
+  };
+  host.on_progress = [&](const RunProgress& now) {
+    if (now.msg_no != step) {
+      step = now.msg_no;
+      dialogs.NewStep();
+    }
+    progress.Update(now);
+  };
+  pump.on_pump = [&] {
+    if (!showing_result) progress.Show(form.status);
+  };
+
+  InstallInterruptHandler(cli.err_is_terminal);
+  const RunSummary summary =
+      HarvestRun(form, history, AppLocation{paths->app_dir, paths->history_path}, host);
+  progress.Show(form.status);
+  progress.Finish();
+
+  // As the window does on exit: the history, then every [main] key, so the next run goes on.
+  history.SaveHistory(paths->history_path);
+  if (!SaveSettings(paths->settings_path, form)) {
+    cli.err << "tmind: could not write " << ToUtf8(paths->settings_path) << '\n';
+  }
+  return ExitStatusFor(summary.result);
+}
+
+}  // namespace threadminder

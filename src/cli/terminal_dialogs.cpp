@@ -1,0 +1,153 @@
+#include "cli/terminal_dialogs.h"
+
+#include <istream>
+#include <ostream>
+
+#include "text/cp932.h"
+
+namespace threadminder {
+namespace {
+
+bool OneOf(const std::string& answer, std::initializer_list<std::string_view> words) {
+  for (auto word : words)
+    if (answer == word) return true;
+  return false;
+}
+
+std::string Trimmed(const std::string& line) {
+  const auto begin = line.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return {};
+  const auto end = line.find_last_not_of(" \t\r");
+  return line.substr(begin, end - begin + 1);
+}
+
+}  // namespace
+
+std::string TerminalText(std::u16string_view text) {
+  std::u16string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r') {
+      lines += u'\n';
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      lines += text[i];
+    }
+  }
+  return ToUtf8(lines);
+}
+
+TerminalDialogs::TerminalDialogs(AnswerMode mode, TerminalStreams streams)
+    : mode_(mode), streams_(streams) {}
+
+void TerminalDialogs::PrintBox(std::u16string_view text) {
+  if (before_output) before_output();
+  std::string lines = TerminalText(text);
+  while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  streams_.err << "Threadminder: " << lines << '\n';
+  streams_.err.flush();
+}
+
+void TerminalDialogs::PrintAnswer(std::string_view answer, std::string_view why) {
+  streams_.err << "  -> " << answer << " (" << why << ")\n";
+  streams_.err.flush();
+}
+
+std::optional<std::string> TerminalDialogs::Prompt(std::string_view prompt) {
+  streams_.err << prompt;
+  streams_.err.flush();
+  std::string line;
+  if (!std::getline(streams_.in, line)) {
+    streams_.err << '\n';
+    return std::nullopt;
+  }
+  return Trimmed(line);
+}
+
+void TerminalDialogs::ShowMessage(std::u16string_view, DialogIcon, std::u16string_view text) {
+  PrintBox(text);
+}
+
+bool TerminalDialogs::AskYesNo(std::u16string_view, std::u16string_view text) {
+  PrintBox(text);
+  switch (mode_) {
+    case AnswerMode::Yes:
+      PrintAnswer("はい", "--yes");
+      return true;
+    case AnswerMode::No:
+      PrintAnswer("いいえ", "--no");
+      return false;
+    case AnswerMode::Ask:
+      break;
+  }
+  if (!streams_.in_is_terminal) {
+    PrintAnswer("いいえ", "no terminal to ask; use --yes or --no");
+    return false;
+  }
+  while (auto line = Prompt("はい/いいえ (y/n): ")) {
+    if (OneOf(*line, {"y", "Y", "yes", "Yes", "YES", "はい"})) return true;
+    if (OneOf(*line, {"n", "N", "no", "No", "NO", "いいえ"})) return false;
+  }
+  return false;
+}
+
+AbortRetryIgnore TerminalDialogs::AskAbortRetryIgnore(std::u16string_view, DialogIcon,
+                                                      std::u16string_view text) {
+  PrintBox(text);
+  switch (mode_) {
+    case AnswerMode::No:
+      PrintAnswer("中止", "--no");
+      return AbortRetryIgnore::Abort;
+    case AnswerMode::Yes:
+      if (unattended_retries_ < kUnattendedRetryLimit) {
+        ++unattended_retries_;
+        PrintAnswer("再試行", "--yes");
+        return AbortRetryIgnore::Retry;
+      }
+      PrintAnswer("中止", "--yes retries used up");
+      return AbortRetryIgnore::Abort;
+    case AnswerMode::Ask:
+      break;
+  }
+  if (!streams_.in_is_terminal) {
+    PrintAnswer("中止", "no terminal to ask; use --yes or --no");
+    return AbortRetryIgnore::Abort;
+  }
+  while (auto line = Prompt("中止/再試行/無視 (a/r/i): ")) {
+    if (OneOf(*line, {"a", "A", "abort", "中止"})) return AbortRetryIgnore::Abort;
+    if (OneOf(*line, {"r", "R", "retry", "再試行"})) return AbortRetryIgnore::Retry;
+    if (OneOf(*line, {"i", "I", "ignore", "無視"})) return AbortRetryIgnore::Ignore;
+  }
+  return AbortRetryIgnore::Abort;
+}
+
+std::optional<std::u16string> TerminalDialogs::AskText(std::u16string_view,
+                                                       std::u16string_view prompt,
+                                                       std::u16string_view initial) {
+  PrintBox(prompt);
+  switch (mode_) {
+    case AnswerMode::Yes:
+      PrintAnswer(TerminalText(initial), "--yes");
+      return std::u16string(initial);
+    case AnswerMode::No:
+      PrintAnswer("キャンセル", "--no");
+      return std::nullopt;
+    case AnswerMode::Ask:
+      break;
+  }
+  if (!streams_.in_is_terminal) {
+    PrintAnswer("キャンセル", "no terminal to ask");
+    return std::nullopt;
+  }
+  auto line = Prompt("[" + TerminalText(initial) + "]: ");
+  if (!line) return std::nullopt;
+  return line->empty() ? std::u16string(initial) : FromUtf8(*line);
+}
+
+void TerminalDialogs::Beep() {
+  if (!streams_.err_is_terminal) return;
+  streams_.err << '\a';
+  streams_.err.flush();
+}
+
+}  // namespace threadminder

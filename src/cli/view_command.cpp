@@ -1,0 +1,47 @@
+#include <filesystem>
+#include <ostream>
+
+#include "app/app_dir.h"
+#include "app/settings_file.h"
+#include "cli/cli_event_pump.h"
+#include "cli/cli_shell.h"
+#include "cli/exit_status.h"
+#include "cli/terminal_dialogs.h"
+#include "cli/tmind_commands.h"
+#include "core/app_info.h"
+#include "text/cp932.h"
+#include "text/path_text.h"
+#include "view/output_viewer.h"
+
+namespace threadminder {
+
+bool PrintViewFile(MainSettings& form, bool open, Dialogs& dialogs, EventPump& pump, Shell& shell,
+                   std::ostream& out) {
+  std::optional<std::u16string> file = PrepareViewFile(form, dialogs, pump);
+  if (!file) return false;
+  std::error_code ignored;
+  if (!std::filesystem::exists(ToPath(*file), ignored)) {
+    dialogs.ShowMessage(kAppName, DialogIcon::Error, u"ファイルが存在しません");
+    return false;
+  }
+  out << ToUtf8(*file) << '\n';
+  out.flush();
+  return !open || OpenViewFile(*file, dialogs, shell);
+}
+
+int ViewCommand(const TmindOptions& options, const CliContext& cli) {
+  TerminalDialogs dialogs(options.answers,
+                          {cli.in, cli.err, cli.in_is_terminal, cli.err_is_terminal});
+  CliEventPump pump;
+  std::optional<std::u16string> home;
+  if (options.home) home = FromUtf8(*options.home);
+  std::optional<AppPaths> paths = StartUp(home, FindBundledDefsDir(), dialogs);
+  if (!paths) return kExitFailure;
+  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
+  CliShell shell(cli.in_is_terminal && cli.err_is_terminal);
+  return PrintViewFile(loaded.settings, options.open, dialogs, pump, shell, cli.out)
+             ? kExitCompleted
+             : kExitFailure;
+}
+
+}  // namespace threadminder

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/event_pump.h"
+#include "harvest/http_fetcher.h"
+
+namespace threadminder {
+
+// Bytes kept of one answer: one more than the largest usable body, so the caller still sees an
+// oversized answer as oversized while the rest of it is never read.
+inline constexpr std::size_t kFetchKeepBytes = 2'000'002;
+
+// The URL as it goes on the wire: spaces and control characters around it dropped, every byte of
+// a non-ASCII character (as Shift_JIS) and every inner space or control character as %XX.
+std::string RequestUrlBytes(std::u16string_view url);
+
+// HttpFetcher over one libcurl easy handle, kept between requests so connections are reused.
+class CurlHttpFetcher final : public HttpFetcher {
+ public:
+  // `pump` (may be null) is run from the transfer's progress callback so a window stays live.
+  explicit CurlHttpFetcher(EventPump* pump);
+  ~CurlHttpFetcher() override;
+  CurlHttpFetcher(const CurlHttpFetcher&) = delete;
+  CurlHttpFetcher& operator=(const CurlHttpFetcher&) = delete;
+
+  void SetAccessMode(ProxyMode mode) override;
+  void SetProxy(std::u16string proxy) override;
+  void SetTimeoutSeconds(int seconds) override;
+  FetchOutcome Fetch(const std::u16string& url) override;
+
+ private:
+  void ApplyOptions();
+
+  EventPump* pump_;
+  void* handle_;  // CURL*, kept out of this header
+  ProxyMode mode_ = ProxyMode::SystemDefault;
+  std::string proxy_;
+  long timeout_seconds_ = 15;
+  bool in_flight_ = false;
+  std::string user_agent_;
+  std::array<char, 256> error_text_{};
+};
+
+}  // namespace threadminder

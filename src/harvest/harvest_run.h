@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_settings.h"
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/event_pump.h"
+#include "core/shell.h"
+#include "harvest/http_fetcher.h"
+#include "history/history_store.h"
+
+namespace threadminder {
+
+// How a run ended; tmind exits 2 / 0 / 3 / 4 for them. Refused: a check or a No ended the run
+// before anything was fetched.
+enum class RunResult { Refused, Completed, Stopped, Aborted };
+
+// Where a run stands, for a progress bar.
+struct RunProgress {
+  long long msg_no = 0;
+  long long from_no = 0;
+  long long to_no = 0;
+  long long done_count = 0;
+  double seconds_per_message = 0;  // 0 until the second message
+};
+
+// What a run needs from its front end.
+struct RunHost {
+  Dialogs& dialogs;
+  EventPump& pump;
+  const Clock& clock;
+  Shell& shell;
+  HttpFetcher& fetcher;
+  // The completion offer's "Yes": show the result (the viewer). May be empty.
+  std::function<void()> show_result;
+  // Called before each pump of the event loop; may be empty.
+  std::function<void(const RunProgress&)> on_progress;
+};
+
+struct AppLocation {
+  std::u16string app_dir;       // ends in "/"
+  std::u16string history_path;  // record.dat
+};
+
+struct RunSummary {
+  RunResult result = RunResult::Refused;
+  long long messages_handled = 0;
+  std::vector<std::u16string> files_written;  // output and index files, first use order
+};
+
+// One harvest run over the form: checks, start-up, the message loop and its ending. The run
+// reads and corrects `form` where the window's fields are (to, from, outfile, devidecnt,
+// topictofilename, error, status), so a front end shows every change at each pump.
+// `history` is searched, updated and saved to `where.history_path` at every ending.
+RunSummary HarvestRun(MainSettings& form, HistoryStore& history, const AppLocation& where,
+                      RunHost& host);
+
+}  // namespace threadminder

@@ -1,0 +1,75 @@
+#include "harvest/message_output.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "harvest/output_files.h"
+#include "harvest/run_errors.h"
+#include "text/path_text.h"
+
+namespace threadminder {
+namespace {
+
+enum class StepOutcome { Done, Ignored, Aborted };
+
+// Repeats `step` (which gives a RunCondition) while the user answers Retry.
+template <typename Step>
+StepOutcome RunStep(RunContext& context, Step step) {
+  for (;;) {
+    RunCondition condition = step();
+    if (condition.ok()) return StepOutcome::Done;
+    switch (HandleRunCondition(context.host.dialogs, condition, context.run.current_file)) {
+      case ErrorChoice::Retry:
+        continue;
+      case ErrorChoice::Ignore:
+        return StepOutcome::Ignored;
+      case ErrorChoice::Abort:
+        return StepOutcome::Aborted;
+    }
+  }
+}
+
+void NoteFile(RunContext& context, const std::u16string& path, bool check_exists) {
+  auto& files = context.files_written;
+  if (std::find(files.rbegin(), files.rend(), path) != files.rend()) return;
+  std::error_code error;
+  if (check_exists && !std::filesystem::exists(ToPath(path), error)) return;
+  files.push_back(path);
+}
+
+}  // namespace
+
+OutputOutcome OutputMessage(RunContext& context) {
+  HarvestRunState& run = context.run;
+  MainSettings& form = context.form;
+  Dialogs& dialogs = context.host.dialogs;
+  const bool first_message = run.msg_no == run.from_no;
+
+  if (first_message && form.topictofilename &&
+      TitleAsFileName(run, form, dialogs, context.host.clock) == OutputStep::EndRun) {
+    return OutputOutcome::EndRun;
+  }
+  if (form.devide) {
+    bool end_run = false;
+    StepOutcome split = RunStep(context, [&] {
+      OutputDecision decision = SplitDecision(run, form, dialogs, first_message);
+      end_run = decision.step == OutputStep::EndRun;
+      return decision.condition;
+    });
+    if (end_run) return OutputOutcome::EndRun;
+    if (split == StepOutcome::Aborted) return OutputOutcome::Aborted;
+  }
+  StepOutcome switched = RunStep(context, [&] { return SwitchFile(run, form, first_message); });
+  if (switched == StepOutcome::Aborted) return OutputOutcome::Aborted;
+  if (switched == StepOutcome::Done) NoteFile(context, run.current_file, false);
+
+  if (RunStep(context, [&] { return WriteMessage(run, form); }) == StepOutcome::Aborted) {
+    return OutputOutcome::Aborted;
+  }
+  if (form.createtitleindex) {
+    NoteFile(context, OutputFileName(form, run.file_seq, run.file_count, true), true);
+  }
+  return OutputOutcome::Written;
+}
+
+}  // namespace threadminder

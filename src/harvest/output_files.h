@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "app/main_settings.h"
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/template_expansion.h"
+#include "harvest/run_state.h"
+
+namespace threadminder {
+
+// Bytes at the end of every output file that hold its footer.
+inline constexpr std::size_t kFooterSlot = 200;
+
+// Path of output file `file_seq` (index_file: its title index file). With splitting on, count
+// mode asks for the next number when `count` exceeds devidecnt.
+std::u16string OutputFileName(const MainSettings& form, long long file_seq, long long count,
+                              bool index_file);
+
+// What template expansion reads from the form: the URL fields and the selected board.
+TemplateContext MakeTemplateContext(const MainSettings& form);
+
+// Whether the run goes on after an output decision; EndRun ends it at once, nothing written.
+enum class OutputStep { Continue, EndRun };
+
+struct OutputDecision {
+  OutputStep step = OutputStep::Continue;
+  RunCondition condition;  // not ok: hand to the run's error handling
+};
+
+// Call for the first message of the run. With topictofilename on, makes form.outfile the
+// output folder + a safe file name from `topic_title` + "." + mark; without a title shows the
+// refusal and ends the run; without splitting asks before appending to an existing file.
+OutputStep TitleAsFileName(HarvestRunState& run, MainSettings& form, Dialogs& dialogs,
+                           const Clock& clock);
+
+// With splitting on, moves file_seq / file_count to the file that receives this message (by
+// count, posting date or size); may ask the append question on the first message. Fails,
+// before changing anything, for a date split without a posting-date item.
+OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dialogs& dialogs,
+                             bool first_message);
+
+// Points current_file at the file of this message. Leaving a file writes its footer; entering
+// a file writes the header when it is empty or blanks its footer slot. Safe to repeat.
+RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool first_message);
+
+// Appends the message to current_file and, when asked, its line to the title index file
+// (nothing for an empty message with nooutblank). Safe to repeat: never writes twice.
+RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form);
+
+// Writes the footer slot of the file the run is writing, once; nothing when the run has not
+// written to a file since its last footer. Called at the end of a run.
+RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form);
+
+// Appends `text` + CR LF in Shift_JIS, creating the file.
+RunCondition AppendLine(std::u16string_view path, std::u16string_view text);
+
+}  // namespace threadminder

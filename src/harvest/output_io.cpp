@@ -1,0 +1,95 @@
+#include "harvest/output_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "text/cp932.h"
+#include "text/path_text.h"
+
+namespace threadminder {
+namespace {
+
+std::string NativePath(std::u16string_view path) { return ToPath(path).string(); }
+
+bool Stat(std::u16string_view path, struct stat& info) {
+  return ::stat(NativePath(path).c_str(), &info) == 0;
+}
+
+}  // namespace
+
+RunCondition ConditionFromErrno(int error_number) {
+  std::u16string text = FromUtf8(std::strerror(error_number));
+  if (error_number == ENOENT || error_number == ENOTDIR) return RunCondition::PathNotFound(text);
+  return RunCondition::Failed(text);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RunCondition OutputFile::Open(std::u16string_view path, bool append) {
+  if (fd_ >= 0) ::close(fd_);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
+  do {
+    fd_ = ::open(NativePath(path).c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  return fd_ < 0 ? ConditionFromErrno(errno) : RunCondition::Ok();
+}
+
+std::optional<std::uint64_t> OutputFile::Size() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+RunCondition OutputFile::Write(std::string_view bytes, std::optional<std::uint64_t> offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = offset ? ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(*offset + done))
+                       : ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ConditionFromErrno(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return RunCondition::Ok();
+}
+
+RunCondition OutputFile::Close() {
+  if (fd_ < 0) return RunCondition::Ok();
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result != 0 && errno != EINTR ? ConditionFromErrno(errno) : RunCondition::Ok();
+}
+
+RunCondition AppendBytes(std::u16string_view path, std::string_view bytes) {
+  OutputFile file;
+  if (RunCondition opened = file.Open(path, /*append=*/true); !opened.ok()) return opened;
+  if (RunCondition written = file.Write(bytes); !written.ok()) return written;
+  return file.Close();
+}
+
+bool PathExists(std::u16string_view path) {
+  struct stat info {};
+  return Stat(path, info);
+}
+
+bool IsOrdinaryFile(std::u16string_view path) {
+  struct stat info {};
+  return Stat(path, info) && S_ISREG(info.st_mode);
+}
+
+std::optional<std::uint64_t> OrdinaryFileSize(std::u16string_view path) {
+  struct stat info {};
+  if (!Stat(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace threadminder

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_settings.h"
+#include "core/board_definition.h"
+#include "core/output_type.h"
+#include "core/template_expansion.h"
+#include "history/history_store.h"
+#include "text/date_time.h"
+
+namespace threadminder {
+
+// The state of one harvest run, handed from start-up to the loop, the extraction and the
+// output writer.
+struct HarvestRunState {
+  BoardDefinition board;
+  OutputType output;
+  std::vector<std::u16string> item_values;
+  bool all_items_empty = true;
+  bool ask_on_error = true;
+  std::u16string page_text;
+  std::u16string topic_title;
+
+  long long msg_no = 0;
+  long long from_no = 0;
+  long long max_msg_no = 0;
+  long long last_msg_no = 0;
+  long long done_count = 0;
+  int timeout_retries = 0;
+  DateTime start_time;
+
+  HistoryEntry new_history;
+  int history_index = -1;
+
+  long long file_seq = 1;
+  long long file_count = 0;
+  long long prev_file_seq = 1;
+  std::u16string current_file;
+  bool open_after_first = false;
+
+  // Output writer bookkeeping, so a step repeated after Retry never writes twice: the run has
+  // written into current_file since its last footer slot, and the message already written.
+  bool footer_due = false;
+  std::optional<long long> written_msg_no;
+};
+
+// How an operation of the run that touches files or the network ended; the loop turns a
+// failure into the folder-creation offer or the Abort / Retry / Ignore dialog.
+struct RunCondition {
+  enum class Kind { Ok, PathNotFound, Failed };
+  Kind kind = Kind::Ok;
+  std::u16string text;  // the system's own error text for Failed
+
+  static RunCondition Ok() { return {}; }
+  static RunCondition PathNotFound(std::u16string text = {}) {
+    return {Kind::PathNotFound, std::move(text)};
+  }
+  static RunCondition Failed(std::u16string text) { return {Kind::Failed, std::move(text)}; }
+  bool ok() const { return kind == Kind::Ok; }
+};
+
+}  // namespace threadminder

@@ -1,0 +1,253 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli/exit_status.h"
+#include "text/cp932.h"
+
+namespace threadminder {
+namespace {
+
+struct Parsed {
+  std::optional<int> status;
+  TmindOptions options;
+  std::string out, err;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "tmind");
+  Parsed parsed;
+  std::ostringstream out, err;
+  parsed.status = ParseTmindCommandLine(args, parsed.options, out, err);
+  parsed.out = out.str();
+  parsed.err = err.str();
+  return parsed;
+}
+
+TEST(CliOptions, RunTakesEveryFieldOption) {
+  Parsed p = Parse({"--home",      "/h",
+                    "run",         "--yes",
+                    "--url1",      "http://127.0.0.1/t?mid=",
+                    "--url2",      "&x=1",
+                    "--from",      "5",
+                    "--no-newest", "--board",
+                    "demo.bbs",    "--type",
+                    "html.out",    "--out",
+                    "/o/t.html",   "--split",
+                    "count",       "--split-count",
+                    "50",          "--split-date",
+                    "week",        "--split-size",
+                    "300",         "--no-index",
+                    "--no-blank",  "--no-topic-name",
+                    "--timeout",   "30",
+                    "--retry",     "3",
+                    "--proxy",     "h:81",
+                    "--error",     "ask",
+                    "--view"});
+  ASSERT_FALSE(p.status) << p.err;
+  const TmindOptions& o = p.options;
+  EXPECT_EQ(o.command, TmindCommand::Run);
+  EXPECT_EQ(o.home, "/h");
+  EXPECT_EQ(o.answers, AnswerMode::Yes);
+  const FieldOptions& f = o.fields;
+  EXPECT_EQ(f.url1, "http://127.0.0.1/t?mid=");
+  EXPECT_EQ(f.url2, "&x=1");
+  EXPECT_EQ(f.from, "5");
+  EXPECT_FALSE(f.to);
+  EXPECT_EQ(f.newest, false);
+  EXPECT_EQ(f.board, "demo.bbs");
+  EXPECT_EQ(f.type, "html.out");
+  EXPECT_EQ(f.out, "/o/t.html");
+  EXPECT_EQ(f.split, "count");
+  EXPECT_EQ(f.split_count, "50");
+  EXPECT_EQ(f.split_date, "week");
+  EXPECT_EQ(f.split_size, "300");
+  EXPECT_EQ(f.index, false);
+  EXPECT_EQ(f.no_blank, true);
+  EXPECT_EQ(f.topic_name, false);
+  EXPECT_EQ(f.timeout, "30");
+  EXPECT_EQ(f.retry, "3");
+  EXPECT_EQ(f.proxy, "h:81");
+  EXPECT_EQ(f.error, "ask");
+  EXPECT_TRUE(o.view);
+  EXPECT_FALSE(o.open);
+}
+
+TEST(CliOptions, CommandsAndTheirDefaults) {
+  Parsed run = Parse({"run"});
+  ASSERT_FALSE(run.status);
+  EXPECT_EQ(run.options.answers, AnswerMode::Ask);
+  EXPECT_FALSE(run.options.fields.newest);
+  EXPECT_FALSE(run.options.home);
+
+  Parsed twice = Parse({"run", "--timeout", "10", "--timeout", "1"});
+  EXPECT_EQ(twice.options.fields.timeout, "1");
+
+  Parsed open = Parse({"run", "--open"});  // --open implies --view
+  EXPECT_TRUE(open.options.view && open.options.open);
+
+  Parsed history = Parse({"history", "--home", "/after"});  // --home after the command too
+  ASSERT_FALSE(history.status);
+  EXPECT_EQ(history.options.command, TmindCommand::History);
+  EXPECT_EQ(history.options.home, "/after");
+
+  Parsed view = Parse({"view", "--no", "--open"});
+  ASSERT_FALSE(view.status);
+  EXPECT_EQ(view.options.command, TmindCommand::View);
+  EXPECT_EQ(view.options.answers, AnswerMode::No);
+  EXPECT_TRUE(view.options.open);
+
+  Parsed version = Parse({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Threadminder ver0.26\n");
+
+  Parsed help = Parse({"run", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--split-count"), std::string::npos);
+}
+
+TEST(CliOptions, UsageErrorsExit64) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"run", "--yes", "--no"},
+      {"run", "--split", "weekly"},
+      {"run", "--split-date", "year"},
+      {"run", "--split-count", "0"},
+      {"run", "--split-size", "abc"},
+      {"run", "--error", "retry"},
+      {"run", "--newest", "--no-newest"},
+      {"run", "--index", "--no-index"},
+      {"run", "--to", "50", "--newest"},
+      {"run", "--bogus"},
+      {"run", "--from"},
+      {"history", "--yes"},
+      {"fetch"},
+  };
+  for (const auto& args : cases) {
+    Parsed p = Parse(args);
+    EXPECT_EQ(p.status, kExitUsage) << (args.empty() ? "(none)" : args.back());
+    EXPECT_FALSE(p.err.empty());
+  }
+}
+
+LoadedSettings TwoOfEach() {
+  LoadedSettings loaded;
+  loaded.boards.entries = {{u"a.bbs", u"A", u"", u"", u"", u"1"},
+                           {u"demo.bbs", u"デモ", u"", u"", u"mid", u"1"}};
+  loaded.outputs.entries = {{u"html.out", u"HTML", u"html"}, {u"dat.out", u"DAT", u"dat"}};
+  loaded.settings.board = loaded.boards.entries[0];
+  loaded.settings.output = loaded.outputs.entries[0];
+  loaded.settings.maxmsg = true;
+  loaded.settings.to = u"100";
+  return loaded;
+}
+
+TEST(CliOptions, FieldOptionsLandInTheForm) {
+  LoadedSettings loaded = TwoOfEach();
+  FieldOptions f;
+  f.board = "demo.bbs";
+  f.type = "dat.out";
+  f.to = "250";
+  f.split = "date";
+  f.split_date = "month";
+  f.proxy = "proxy.local:3128";
+  f.error = "ask";
+  f.out = "/abs/topic.dat";
+  f.topic_name = false;
+  f.no_blank = true;
+  f.index = true;
+  std::string error;
+  ASSERT_TRUE(ApplyFieldOptions(f, loaded, error)) << error;
+  const MainSettings& s = loaded.settings;
+  EXPECT_EQ(loaded.boards.selected, 1);
+  EXPECT_EQ(s.board.file, u"demo.bbs");
+  EXPECT_EQ(s.board.msgstr, u"mid");
+  EXPECT_EQ(loaded.outputs.selected, 1);
+  EXPECT_EQ(s.output.mark, u"dat");
+  EXPECT_EQ(s.to, u"250");
+  EXPECT_FALSE(s.maxmsg);  // a last number means "not up to the newest"
+  EXPECT_TRUE(s.devide);
+  EXPECT_EQ(s.devidekind, 1);
+  EXPECT_EQ(s.devidedatekind, 2);
+  EXPECT_EQ(s.proxy, 2);
+  EXPECT_EQ(s.ip, u"proxy.local");
+  EXPECT_EQ(s.port, u"3128");
+  EXPECT_EQ(s.error, 0);
+  EXPECT_EQ(s.outfile, u"/abs/topic.dat");
+  EXPECT_FALSE(s.topictofilename);
+  EXPECT_TRUE(s.nooutblank);
+  EXPECT_TRUE(s.createtitleindex);
+
+  FieldOptions off;
+  off.split = "off";
+  off.proxy = "direct";
+  off.newest = true;
+  ASSERT_TRUE(ApplyFieldOptions(off, loaded, error));
+  EXPECT_FALSE(loaded.settings.devide);
+  EXPECT_EQ(loaded.settings.devidekind, 1);  // the kind stays as it was
+  EXPECT_EQ(loaded.settings.proxy, 1);
+  EXPECT_TRUE(loaded.settings.maxmsg);
+}
+
+TEST(CliOptions, UnsetOptionsLeaveTheSavedSettings) {
+  LoadedSettings loaded = TwoOfEach();
+  loaded.settings.url1 = u"saved";
+  loaded.settings.devidecnt = u"1000";
+  std::string error;
+  ASSERT_TRUE(ApplyFieldOptions({}, loaded, error));
+  EXPECT_EQ(loaded.settings.url1, u"saved");
+  EXPECT_EQ(loaded.settings.devidecnt, u"1000");
+  EXPECT_TRUE(loaded.settings.maxmsg);
+  EXPECT_EQ(loaded.settings.board.file, u"a.bbs");
+}
+
+TEST(CliOptions, RelativeOutputIsTakenFromTheCurrentFolder) {
+  LoadedSettings loaded = TwoOfEach();
+  FieldOptions f;
+  f.out = "./sub/../t.html";
+  std::string error;
+  ASSERT_TRUE(ApplyFieldOptions(f, loaded, error));
+  EXPECT_EQ(loaded.settings.outfile,
+            FromUtf8(std::filesystem::current_path().string()) + u"/t.html");
+  f.out = "dir/";
+  ASSERT_TRUE(ApplyFieldOptions(f, loaded, error));
+  EXPECT_TRUE(loaded.settings.outfile.ends_with(u"/dir/"));
+  EXPECT_EQ(loaded.settings.outfile.front(), u'/');
+}
+
+TEST(CliOptions, ValuesThatCannotApplyAreRefused) {
+  struct Case {
+    FieldOptions f;
+    std::string mention;
+  };
+  std::vector<Case> cases(4);
+  cases[0].f.board = "missing.bbs";
+  cases[0].mention = "available: a.bbs, demo.bbs";
+  cases[1].f.type = "a.bbs";
+  cases[1].mention = "available: html.out, dat.out";
+  cases[2].f.proxy = "hostonly";
+  cases[2].mention = "HOST:PORT";
+  cases[3].f.proxy = ":8080";
+  cases[3].mention = "HOST:PORT";
+  for (const auto& c : cases) {
+    LoadedSettings loaded = TwoOfEach();
+    std::string error;
+    EXPECT_FALSE(ApplyFieldOptions(c.f, loaded, error));
+    EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+    EXPECT_EQ(loaded.settings.board.file, u"a.bbs");
+  }
+
+  LoadedSettings none;
+  none.boards.entries = {{}};  // the placeholder entry when no *.bbs exists
+  FieldOptions f;
+  f.board = "";
+  std::string error;
+  EXPECT_FALSE(ApplyFieldOptions(f, none, error));
+  EXPECT_NE(error.find("available: none"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace threadminder

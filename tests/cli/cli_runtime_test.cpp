@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sstream>
+
+#include "cli/cli_event_pump.h"
+#include "cli/exit_status.h"
+#include "cli/progress_display.h"
+#include "cli/tmind_commands.h"
+#include "text/cp932.h"
+
+namespace threadminder {
+namespace {
+
+TEST(ExitStatus, OneStatusPerEnding) {
+  EXPECT_EQ(ExitStatusFor(RunResult::Completed), 0);
+  EXPECT_EQ(ExitStatusFor(RunResult::Refused), 2);
+  EXPECT_EQ(ExitStatusFor(RunResult::Stopped), 3);
+  EXPECT_EQ(ExitStatusFor(RunResult::Aborted), 4);
+}
+
+TEST(ProgressBar, DoneOfTotalRateAndTimeLeft) {
+  RunProgress p;
+  p.from_no = 1;
+  p.to_no = 100;
+  p.msg_no = 1;
+  EXPECT_EQ(FormatProgressBar(p, 10), "[----------] 0/100");
+  p.msg_no = 51;
+  p.done_count = 50;
+  p.seconds_per_message = 2;
+  EXPECT_EQ(FormatProgressBar(p, 10), "[#####-----] 50/100 0.5件/秒 残り 1:40");
+  p.to_no = 5000;  // the newest number grew
+  EXPECT_EQ(FormatProgressBar(p, 10), "[----------] 50/5000 0.5件/秒 残り 2:45:00");
+  p.to_no = 10;  // more handled than asked for at first: never more than full
+  EXPECT_EQ(FormatProgressBar(p, 4), "[####] 50/50 0.5件/秒 残り 0:00");
+}
+
+TEST(ProgressDisplay, WithoutATerminalOneLinePerStatusChange) {
+  std::ostringstream err;
+  ProgressDisplay display(err, false);
+  RunProgress p;
+  display.Update(p);
+  display.Show(u"初期設定");
+  display.Show(u"初期設定");
+  display.Show(u"");
+  display.Show(u"msg( 1 ) 取得中");
+  display.Finish();
+  EXPECT_EQ(err.str(), "初期設定\nmsg( 1 ) 取得中\n");
+}
+
+TEST(ProgressDisplay, OnATerminalOneLineRedrawnInPlace) {
+  std::ostringstream err;
+  ProgressDisplay display(err, true, 60);
+  RunProgress p;
+  p.from_no = 1;
+  p.to_no = 10;
+  p.msg_no = 1;
+  display.Update(p);
+  display.Show(u"msg( 1 ) 取得中");
+  display.Show(u"msg( 1 ) 取得中");  // nothing new: nothing drawn
+  display.Clear();
+  display.Show(u"取得完了");
+  display.Finish();
+  const std::string text = err.str();
+  EXPECT_EQ(text.find('\n'), text.size() - 1);
+  EXPECT_EQ(text.rfind("\r\x1b[K"), text.find("\r\x1b[K"));  // cleared once
+  EXPECT_NE(text.find("msg( 1 ) 取得中"), std::string::npos);
+  EXPECT_NE(text.find("取得完了"), std::string::npos);
+  EXPECT_NE(text.find("[--------------------] 0/10"), std::string::npos);
+  // Each drawn line fits the terminal.
+  std::size_t start = 0;
+  while ((start = text.find('\r', start)) != std::string::npos) {
+    const std::size_t end = text.find("\x1b[K", start);
+    EXPECT_LE(DisplayWidth(FromUtf8(text.substr(start + 1, end - start - 1))), 59);
+    start = end;
+  }
+}
+
+TEST(ProgressDisplay, LongStatusIsCutToTheTerminal) {
+  std::ostringstream err;
+  ProgressDisplay display(err, true, 40);
+  display.Show(std::u16string(100, u'長'));
+  const std::string text = err.str();
+  EXPECT_EQ(DisplayWidth(FromUtf8(text.substr(1, text.size() - 4))), 38);
+}
+
+TEST(CliEventPump, SleepsForRealAndStopsOnCancel) {
+  CliEventPump pump;
+  int pumps = 0;
+  pump.on_pump = [&] { ++pumps; };
+  pump.PumpEvents();
+  EXPECT_EQ(pumps, 1);
+
+  auto start = std::chrono::steady_clock::now();
+  pump.Sleep(std::chrono::milliseconds(120));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+
+  EXPECT_FALSE(pump.CancelRequested());
+  pump.RequestCancel();
+  EXPECT_TRUE(pump.CancelRequested());
+  start = std::chrono::steady_clock::now();
+  pump.Sleep(std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// In a child process: the handler's flag is process-wide.
+TEST(CliEventPumpDeathTest, FirstCtrlCCancelsSecondEndsAtOnce) {
+  EXPECT_EXIT(
+      {
+        InstallInterruptHandler(false);
+        CliEventPump pump;
+        std::raise(SIGINT);
+        if (!InterruptRequested() || !pump.CancelRequested()) std::_Exit(1);
+        pump.PumpEvents();
+        std::raise(SIGINT);
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(130), "");
+}
+
+TEST(HistoryLine, FieldsTabSeparated) {
+  HistoryEntry e;
+  e.last_date = u"2024/05/06 07:08:09";
+  e.topic_title = u"【デモ】週末";
+  e.url1 = u"http://127.0.0.1:8480/t?mid=";
+  e.from = u"1";
+  e.last_msg_no = u"120";
+  e.outfile = u"/data/t.html";
+  EXPECT_EQ(
+      HistoryLine(e),
+      "2024/05/06 07:08:09\t【デモ】週末\thttp://127.0.0.1:8480/t?mid=\t1..120\t/data/t.html");
+}
+
+}  // namespace
+}  // namespace threadminder

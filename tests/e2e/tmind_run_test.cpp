@@ -1,0 +1,401 @@
+// Whole runs of tmind against tm-demo-board in a temporary home folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/section_file.h"
+#include "demo_board_process.h"
+#include "support/temp_dir.h"
+#include "text/cp932.h"
+#include "text/kana_width.h"
+
+extern char** environ;
+
+namespace threadminder {
+namespace {
+
+using testing::DemoBoardProcess;
+using testing::TempDir;
+
+struct TmindResult {
+  int status = -1;
+  bool timed_out = false;
+  std::string out, err;
+};
+
+// Runs tmind with stdin from /dev/null and its output in files; kills it after `limit`.
+// `while_running` is called every poll and may signal the process.
+TmindResult RunTmind(const TempDir& scratch, const std::vector<std::string>& args,
+                     std::chrono::seconds limit,
+                     const std::function<void(pid_t)>& while_running = {}) {
+  const std::string program = std::string(TM_BIN_DIR) + "/tmind";
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const std::string out_path = (scratch.path() / "tmind.out").string();
+  const std::string err_path = (scratch.path() / "tmind.err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  TmindResult result;
+  if (spawned != 0) {
+    result.err = "cannot start " + program;
+    return result;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    if (while_running) while_running(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = scratch.Read("tmind.out");
+  result.err = scratch.Read("tmind.err");
+  return result;
+}
+
+std::string SjisLines(std::u16string_view text) {
+  std::u16string crlf;
+  for (char16_t c : text) {
+    if (c == u'\n') crlf += u'\r';
+    crlf += c;
+  }
+  return EncodeSjis(crlf);
+}
+
+// Cuts the demo board's message pages into the items the output type uses.
+std::u16string BoardDefinition(int charchange) {
+  return u"[basic]\n"
+         u"name=デモ掲示板\n"
+         u"msgurl=board/read?topic=demo\n"
+         u"msgstr=mid\n"
+         u"first_msgno=1\n"
+         u"charchange=" +
+         std::u16string(1, static_cast<char16_t>(u'0' + charchange)) +
+         u"\n"
+         u"item_cnt=5\n"
+         u"busy=ただいま混雑しています\n"
+         u"retrysec=0\n"
+         u"[item1]\nname=タイトル\nbf_from=<h1 class=\"topic\">\naf_from=</h1>\nattr=<@TITLE>\n"
+         u"[item2]\nname=題名\nbf_from=<td class=\"subject\">\naf_from=</td>\nattr=<@SUBJECT>\n"
+         u"[item3]\nname=投稿年月日\nbf_from=<td class=\"date\">\naf_from=</td>\nattr=<@DATE>\n"
+         u"[item4]\nname=本文\nbf_from=<div class=\"body\">\naf_from=</div>\nattr=<@BODY>\n"
+         u"[item5]\nname=最大メッセージ数\nbf_from=<span class=\"newest\">\naf_from=</span>\n"
+         u"attr=<@MAX>\n";
+}
+
+constexpr char16_t kTextOutput[] =
+    u"[basic]\nname=テキスト\nmark=txt\n"
+    u"[html1]\nTOPIC <@TITLE><@SYS_CR><@SYS_LF>\n"
+    u"[html2]\n<@SYS_MSG_NUM>|<@SUBJECT>|<@DATE>|<@BODY><@SYS_CR><@SYS_LF>\n"
+    u"[html3]\nEND<@SYS_CR><@SYS_LF>\n"
+    u"[html1_idx]\nINDEX<@SYS_CR><@SYS_LF>\n"
+    u"[html2_idx]\n<@SYS_MSG_NUM> <@SUBJECT>\n";
+
+std::string FooterSlot() { return "END\r\n" + std::string(200 - 5, ' '); }
+
+// A home folder with the demo board's definitions for the three page encodings and a text
+// output type, and an output folder.
+class TmindRun : public ::testing::Test {
+ protected:
+  TmindRun() {
+    home.Write("demo_euc.bbs", SjisLines(BoardDefinition(0)));
+    home.Write("demo_sjis.bbs", SjisLines(BoardDefinition(1)));
+    home.Write("demo_jis.bbs", SjisLines(BoardDefinition(2)));
+    home.Write("text.out", SjisLines(kTextOutput));
+    std::filesystem::create_directories(home.path() / "out");
+    std::filesystem::create_directories(home.path() / "data");  // not a first start
+  }
+
+  void StartBoard(const std::vector<std::string>& args) {
+    board = std::make_unique<DemoBoardProcess>(args);
+    ASSERT_TRUE(board->ok()) << board->error();
+  }
+
+  // The saved settings of a fresh topic; `extra` adds or overrides options.
+  std::vector<std::string> RunArgs(const std::vector<std::string>& extra,
+                                   const std::string& encoding = "euc") {
+    std::vector<std::string> args = {"--home",
+                                     home.path().string(),
+                                     "run",
+                                     "--board",
+                                     "demo_" + encoding + ".bbs",
+                                     "--type",
+                                     "text.out",
+                                     "--url1",
+                                     board->MessageUrl1(),
+                                     "--url2",
+                                     "&enc=" + encoding,
+                                     "--proxy",
+                                     "direct",
+                                     "--timeout",
+                                     "10",
+                                     "--retry",
+                                     "2",
+                                     "--error",
+                                     "ignore",
+                                     "--no-topic-name"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  TmindResult Tmind(const std::vector<std::string>& args,
+                    std::chrono::seconds limit = std::chrono::seconds(60),
+                    const std::function<void(pid_t)>& while_running = {}) {
+    TmindResult result = RunTmind(scratch, args, limit, while_running);
+    EXPECT_FALSE(result.timed_out) << result.err;
+    return result;
+  }
+
+  std::string Out(const std::string& name) const { return home.Read("out/" + name); }
+  std::string OutPath(const std::string& name) const {
+    return (home.path() / "out" / name).string();
+  }
+  std::u16string Setting(std::u16string_view key) const {
+    return ReadKey(FromUtf8((home.path() / "tmind.ini").string()), u"main", key, u"(missing)");
+  }
+  // The fields of the history entries, as record.dat holds them (25 lines each).
+  std::vector<std::vector<std::u16string>> History() const {
+    std::u16string text = DecodeSjis(home.Read("record.dat"));
+    std::vector<std::u16string> lines;
+    for (std::size_t start = 0, end; (end = text.find(u"\r\n", start)) != std::u16string::npos;
+         start = end + 2)
+      lines.push_back(text.substr(start, end - start));
+    std::vector<std::vector<std::u16string>> entries;
+    if (lines.empty() || lines[0] != u"3") return entries;
+    for (std::size_t i = 1; i + 25 <= lines.size(); i += 25)
+      entries.emplace_back(lines.begin() + static_cast<long>(i),
+                           lines.begin() + static_cast<long>(i + 25));
+    return entries;
+  }
+
+  TempDir home;
+  TempDir scratch;
+  std::unique_ptr<DemoBoardProcess> board;
+};
+
+// Half-width katakana as the EUC-JP converter widens them.
+std::u16string WidenedKana(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c >= 0xFF61 && c <= 0xFF9F) c = WidenKana(static_cast<unsigned char>(c - 0xFF61 + 0xA1));
+  return out;
+}
+
+TEST_F(TmindRun, EveryPageEncodingGivesTheSameOutput) {
+  StartBoard({});
+  for (std::string encoding : {"euc", "sjis", "jis"}) {
+    TmindResult r = Tmind(RunArgs({"--from", "1", "--to", "12", "--split", "off", "--no-index",
+                                   "--out", OutPath(encoding + ".txt")},
+                                  encoding));
+    EXPECT_EQ(r.status, 0) << encoding << "\n" << r.err;
+    EXPECT_EQ(r.out, "");
+    // Without a terminal: one line per status, the last one the completion.
+    EXPECT_NE(r.err.find("msg( 12 ) 取得中"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("取得完了\n")) << r.err;
+    EXPECT_EQ(r.err.find("Threadminder:"), std::string::npos) << r.err;
+  }
+  const std::u16string euc = DecodeSjis(Out("euc.txt"));
+  EXPECT_TRUE(euc.starts_with(
+      u"TOPIC 【デモ】週末のおでかけ情報交換スレ\r\n1|週末のおでかけ情報を交換しましょう|"))
+      << ToUtf8(euc.substr(0, 200));
+  EXPECT_NE(euc.find(u"\r\n12|"), std::u16string::npos);
+  EXPECT_NE(euc.find(u"カタカナ"), std::u16string::npos);  // message 5, widened
+  EXPECT_TRUE(Out("euc.txt").ends_with(FooterSlot()));
+  EXPECT_EQ(Out("jis.txt"), Out("euc.txt"));
+  // Shift_JIS pages keep their half-width katakana; everything else is the same.
+  const std::u16string sjis = DecodeSjis(Out("sjis.txt"));
+  EXPECT_NE(sjis.find(u"ｶﾀｶﾅ"), std::u16string::npos);
+  EXPECT_EQ(WidenedKana(sjis), euc);
+
+  // Each run left the next start in tmind.ini and its topic in the history.
+  EXPECT_EQ(Setting(u"from"), u"13");
+  EXPECT_EQ(Setting(u"to"), u"13");
+  EXPECT_EQ(Setting(u"bbs_file"), u"demo_jis.bbs");
+  EXPECT_EQ(History().size(), 3u);
+
+  TmindResult history = Tmind({"--home", home.path().string(), "history"});
+  EXPECT_EQ(history.status, 0);
+  EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 3);
+  EXPECT_NE(history.out.find("\t【デモ】週末のおでかけ情報交換スレ\t"), std::string::npos);
+  EXPECT_NE(history.out.find("\t1..12\t" + OutPath("sjis.txt") + "\n"), std::string::npos);
+}
+
+TEST_F(TmindRun, BusyPagesAreFetchedAgain) {
+  StartBoard({"--busy", "3:2", "--busy", "5:1"});
+  TmindResult r = Tmind(RunArgs({"--from", "1", "--to", "6", "--out", OutPath("busy.txt")}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(board->StatNumber("mid.3"), 3);
+  EXPECT_EQ(board->StatNumber("mid.5"), 2);
+  const std::string out = Out("busy.txt");
+  for (int n = 1; n <= 6; ++n) {
+    const std::string line = "\r\n" + std::to_string(n) + "|";
+    EXPECT_NE(out.find(line), std::string::npos) << n;
+    EXPECT_EQ(out.find(line), out.rfind(line)) << n;
+  }
+}
+
+// Real two-second pauses between empty answers: one test, kept short.
+TEST_F(TmindRun, EmptyAnswersAreRetriedThenGivenUp) {
+  StartBoard({"--empty", "2:1", "--empty", "4"});
+  TmindResult r = Tmind(RunArgs({"--from", "1", "--to", "6", "--out", OutPath("empty.txt")}),
+                        std::chrono::seconds(120));
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(board->StatNumber("mid.2"), 2);
+  EXPECT_EQ(board->StatNumber("mid.4"), 11);
+  EXPECT_NE(r.err.find("再試行(1/10)"), std::string::npos);
+  EXPECT_NE(r.err.find("Threadminder: 原因不明のエラーが発生したためデータの取得に失敗しました\n"
+                       "ネットワークに接続されていない、もしくは切断された可能性があります\n"),
+            std::string::npos)
+      << r.err;
+  const std::string out = Out("empty.txt");
+  EXPECT_NE(out.find("\r\n3|"), std::string::npos);
+  EXPECT_EQ(out.find("\r\n4|"), std::string::npos);
+  EXPECT_TRUE(out.ends_with(FooterSlot()));
+  EXPECT_EQ(Setting(u"from"), u"4");
+}
+
+// Time-outs are retried --retry times; then --no aborts, and a later --yes run retries and
+// appends after the blanked footer.
+TEST_F(TmindRun, TimeOutsGoToTheErrorChoice) {
+  StartBoard({"--slow", "3:3000:4"});
+  TmindResult aborted = Tmind(RunArgs({"--no", "--from", "1", "--to", "4", "--timeout", "1",
+                                       "--retry", "1", "--out", OutPath("slow.txt")}));
+  EXPECT_EQ(aborted.status, 4) << aborted.err;
+  EXPECT_EQ(board->StatNumber("mid.3"), 2);
+  EXPECT_NE(aborted.err.find("リトライ(1/1)"), std::string::npos) << aborted.err;
+  EXPECT_NE(aborted.err.find("  -> 中止 (--no)"), std::string::npos) << aborted.err;
+  const std::string first = Out("slow.txt");
+  EXPECT_EQ(first.find("\r\n3|"), std::string::npos);
+  EXPECT_EQ(Setting(u"from"), u"3");
+
+  // Continues the topic from tmind.ini: no --from, no --to given again.
+  TmindResult retried = Tmind({"--home", home.path().string(), "run", "--yes", "--to", "4"});
+  EXPECT_EQ(retried.status, 0) << retried.err;
+  EXPECT_EQ(board->StatNumber("mid.3"), 5);  // two time-outs, one Retry time-out, then data
+  EXPECT_NE(retried.err.find("このファイルにデータを追加しますか？\n  -> はい (--yes)"),
+            std::string::npos)
+      << retried.err;
+  EXPECT_NE(retried.err.find("  -> 再試行 (--yes)"), std::string::npos);
+  const std::string second = Out("slow.txt");
+  ASSERT_TRUE(second.starts_with(first.substr(0, first.size() - 200)));
+  EXPECT_EQ(second.substr(first.size() - 200, 200), std::string(200, ' '));
+  EXPECT_EQ(second.substr(first.size(), 2), "3|");
+  EXPECT_TRUE(second.ends_with(FooterSlot()));
+  ASSERT_EQ(History().size(), 1u);
+  EXPECT_EQ(History()[0][20], u"4");  // last_msg_no
+  EXPECT_EQ(History()[0][22], u"4");  // total_count over both runs
+}
+
+TEST_F(TmindRun, NewestMessageModeFollowsAGrowingTopic) {
+  StartBoard({"--messages", "5", "--grow-every", "2", "--grow-max", "9"});
+  TmindResult r = Tmind(RunArgs({"--from", "1", "--newest", "--out", OutPath("grow.txt")}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string out = Out("grow.txt");
+  EXPECT_NE(out.find("\r\n9|"), std::string::npos);
+  EXPECT_EQ(out.find("\r\n10|"), std::string::npos);
+  EXPECT_EQ(board->StatNumber("mid.10"), -1);  // never asked beyond the newest
+  EXPECT_EQ(Setting(u"from"), u"10");
+  EXPECT_EQ(Setting(u"maxmsg"), u"1");
+  ASSERT_EQ(History().size(), 1u);
+  EXPECT_EQ(History()[0][20], u"9");
+}
+
+TEST_F(TmindRun, ASecondRunContinuesTheSplitSeries) {
+  StartBoard({});
+  TmindResult first =
+      Tmind(RunArgs({"--from", "1", "--to", "5", "--split", "count", "--split-count", "3",
+                     "--index", "--out", OutPath("topic.txt")}));
+  EXPECT_EQ(first.status, 0) << first.err;
+  const std::string part2 = Out("topic_002.txt");
+  EXPECT_TRUE(part2.ends_with(FooterSlot()));
+  ASSERT_EQ(History().size(), 1u);
+  EXPECT_EQ(History()[0][14], u"2");  // file_seq
+  EXPECT_EQ(History()[0][15], u"2");  // file_count
+
+  // The second run: from and the split settings come from tmind.ini and the history.
+  TmindResult second =
+      Tmind({"--home", home.path().string(), "run", "--no", "--to", "8", "--view"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, OutPath("topic_index.html") + "\n");
+  const std::string grown = Out("topic_002.txt");
+  EXPECT_EQ(grown.substr(0, part2.size() - 200), part2.substr(0, part2.size() - 200));
+  EXPECT_EQ(grown.substr(part2.size() - 200, 200), std::string(200, ' '));
+  EXPECT_EQ(grown.substr(part2.size(), 2), "6|");
+  EXPECT_TRUE(grown.ends_with(FooterSlot()));
+  EXPECT_TRUE(Out("topic_003.txt").starts_with("TOPIC "));
+  EXPECT_NE(Out("topic_003.txt").find("\r\n8|"), std::string::npos);
+  EXPECT_EQ(Out("topic_003_idx.txt").substr(0, 7), "INDEX\r\n");
+  EXPECT_EQ(History().size(), 1u);
+  EXPECT_EQ(History()[0][14], u"3");
+
+  // --no put the index below the messages; `view` builds the pages again, asked the same way.
+  const std::string list = Out("topic_list.html");
+  EXPECT_NE(list.find("<A HREF=\"topic_003.txt\" TARGET='message'>003</A> (<A "
+                      "HREF=\"topic_003_idx.txt\" TARGET='index'>idx</A>)"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(Out("topic_index.html").find("ROWS=\"*,150\""), std::string::npos);
+  TmindResult view = Tmind({"--home", home.path().string(), "view", "--yes"});
+  EXPECT_EQ(view.status, 0) << view.err;
+  EXPECT_EQ(view.out, OutPath("topic_index.html") + "\n");
+  EXPECT_NE(Out("topic_index.html").find("<FRAMESET COLS=\"200,*\""), std::string::npos);
+}
+
+TEST_F(TmindRun, CtrlCEndsTheRunAsACancelledRun) {
+  StartBoard({"--slow", "6:3000"});
+  bool sent = false;
+  TmindResult r = Tmind(RunArgs({"--from", "1", "--to", "20", "--out", OutPath("cut.txt")}),
+                        std::chrono::seconds(60), [&](pid_t pid) {
+                          if (!sent && board->StatNumber("mid.6") >= 1) {
+                            kill(pid, SIGINT);
+                            sent = true;
+                          }
+                        });
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("Threadminder: 処理を中断します。MSG:5まで処理しました。\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("処理中断 MSG:5まで処理済み\n")) << r.err;
+  const std::string out = Out("cut.txt");
+  EXPECT_NE(out.find("\r\n5|"), std::string::npos);
+  EXPECT_EQ(out.find("\r\n6|"), std::string::npos);
+  EXPECT_TRUE(out.ends_with(FooterSlot()));
+  ASSERT_EQ(History().size(), 1u);
+  EXPECT_EQ(History()[0][20], u"5");
+  EXPECT_EQ(Setting(u"from"), u"6");
+}
+
+}  // namespace
+}  // namespace threadminder
