@@ -16,34 +16,6 @@
 namespace threadminder {
 namespace {
 
-constexpr std::u16string_view kCompletionQuestion = u"処理が完了しました\r\n結果を表示しますか？";
-
-// tmind asks nothing at completion: --view (or --open) is the answer, given up front.
-class CompletionAnswered : public Dialogs {
- public:
-  CompletionAnswered(Dialogs& inner, bool show) : inner_(inner), show_(show) {}
-  void ShowMessage(std::u16string_view title, DialogIcon icon, std::u16string_view text) override {
-    inner_.ShowMessage(title, icon, text);
-  }
-  bool AskYesNo(std::u16string_view title, std::u16string_view text) override {
-    if (text == kCompletionQuestion) return show_;
-    return inner_.AskYesNo(title, text);
-  }
-  AbortRetryIgnore AskAbortRetryIgnore(std::u16string_view title, DialogIcon icon,
-                                       std::u16string_view text) override {
-    return inner_.AskAbortRetryIgnore(title, icon, text);
-  }
-  std::optional<std::u16string> AskText(std::u16string_view title, std::u16string_view prompt,
-                                        std::u16string_view initial) override {
-    return inner_.AskText(title, prompt, initial);
-  }
-  void Beep() override { inner_.Beep(); }
-
- private:
-  Dialogs& inner_;
-  bool show_;
-};
-
 std::optional<std::u16string> HomeOption(const TmindOptions& options) {
   if (!options.home) return std::nullopt;
   return FromUtf8(*options.home);
@@ -74,17 +46,19 @@ int RunCommand(const TmindOptions& options, const CliContext& cli) {
 
   CliShell shell(cli.in_is_terminal && cli.err_is_terminal);
   CurlHttpFetcher fetcher(&pump);
-  CompletionAnswered run_dialogs(dialogs, options.view);
   long long step = -1;
-  RunHost host{run_dialogs, pump, clock, shell, fetcher, {}, {}};
+  RunHost host{dialogs, pump, clock, shell, fetcher, {}, {}};
+  // tmind asks nothing at completion: --view (or --open) is the answer, given up front.
+  host.ask_completion = false;
   bool showing_result = false;
-  host.show_result = [&] {
-    // The printed path gets a line of its own: the progress line stays away meanwhile.
-    showing_result = true;
-    progress.Clear();
-    PrintViewFile(form, options.open, dialogs, pump, shell, cli.out);
-    showing_result = false;
-  };
+  if (options.view)
+    host.show_result = [&] {
+      // The printed path gets a line of its own: the progress line stays away meanwhile.
+      showing_result = true;
+      progress.Clear();
+      PrintViewFile(form, options.open, dialogs, pump, shell, cli.out);
+      showing_result = false;
+    };
   host.on_progress = [&](const RunProgress& now) {
     if (now.msg_no != step) {
       step = now.msg_no;

@@ -38,6 +38,9 @@ struct RunHost {
   std::function<void()> show_result;
   // Called before each pump of the event loop; may be empty.
   std::function<void(const RunProgress&)> on_progress;
+  // False for a front end that settled the completion offer before the run (tmind's --view):
+  // no question, show_result is called when set.
+  bool ask_completion = true;
 };
 
 struct AppLocation {

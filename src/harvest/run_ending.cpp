@@ -33,6 +33,11 @@ bool WriteFooterAsked(RunContext& context) {
   }
 }
 
+// A run that ends during its first message may already have entered its output file (header
+// written or footer slot blanked): the file still gets its slot, so a later run that blanks the
+// last 200 bytes never hits a header or a message. A no-op when no file was entered.
+void CloseEnteredFile(RunContext& context) { WriteFooter(context.run, context.form); }
+
 // The common end of a run that handled messages: history entry and the next first number.
 void RecordRun(RunContext& context, long long next_start) {
   UpdateHistoryEntry(context);
@@ -97,12 +102,13 @@ RunResult CompleteRun(RunContext& context) {
     RecordRun(context, next_start);
   }
   context.form.to = NumberText(static_cast<double>(next_start));
-  Dialogs& dialogs = context.host.dialogs;
-  dialogs.Beep();
-  if (dialogs.AskYesNo(kAppName, u"処理が完了しました\r\n結果を表示しますか？") &&
-      context.host.show_result) {
-    context.host.show_result();
+  RunHost& host = context.host;
+  bool show = true;
+  if (host.ask_completion) {
+    host.dialogs.Beep();
+    show = host.dialogs.AskYesNo(kAppName, u"処理が完了しました\r\n結果を表示しますか？");
   }
+  if (show && host.show_result) host.show_result();
   context.form.status = u"取得完了";
   SaveHistory(context);
   return RunResult::Completed;
@@ -115,6 +121,7 @@ RunResult StopRun(RunContext& context, long long next_start) {
     SaveHistory(context);
     return footer_written ? RunResult::Stopped : RunResult::Aborted;
   }
+  CloseEnteredFile(context);
   SaveHistory(context);
   return RunResult::Stopped;
 }
@@ -139,15 +146,13 @@ RunResult AbortRun(RunContext& context) {
     // The user has already chosen to abort: a footer that cannot be written is left out.
     WriteFooter(context.run, context.form);
     RecordRun(context, context.run.msg_no);
+  } else {
+    CloseEnteredFile(context);
   }
   SaveHistory(context);
   return RunResult::Aborted;
 }
 
-RunResult EndRunAtOnce(RunContext& context) {
-  if (AnythingHandled(context)) return StopRun(context, context.run.msg_no);
-  SaveHistory(context);
-  return RunResult::Stopped;
-}
+RunResult EndRunAtOnce(RunContext& context) { return StopRun(context, context.run.msg_no); }
 
 }  // namespace threadminder

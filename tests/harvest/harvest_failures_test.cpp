@@ -234,6 +234,19 @@ TEST_F(HarvestFailureTest, OutputErrorGoesToTheErrorDialogAndRetryRepeatsTheStep
   EXPECT_TRUE(history.entries.empty());
 }
 
+TEST_F(HarvestFailureTest, AbortDuringTheFirstMessageStillClosesTheFileItEntered) {
+  // The message is written, then its index line fails: a later run must not blank 200 bytes of
+  // it, so the file keeps a footer slot although nothing counts as handled.
+  form.createtitleindex = true;
+  std::filesystem::create_directories(dir.path() / "out/log_idx.txt");
+  ServeRange(1, 3);
+  dialogs.abort_retry_ignore_answers = {AbortRetryIgnore::Abort};
+  EXPECT_EQ(Run().result, RunResult::Aborted);
+  EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, "body 1") + Footer());
+  EXPECT_TRUE(history.entries.empty());
+  EXPECT_EQ(form.from, u"1");
+}
+
 TEST_F(HarvestFailureTest, MissingOutputFolderIsCreatedOnYes) {
   form.outfile = OutDir() + u"new/log.txt";
   form.to = u"1";
