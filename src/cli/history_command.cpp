@@ -11,8 +11,10 @@
 namespace threadminder {
 
 std::string HistoryLine(const HistoryEntry& e) {
-  return ToUtf8(e.last_date + u"\t" + e.topic_title + u"\t" + e.url1 + u"\t" + e.from + u".." +
-                e.last_msg_no + u"\t" + e.outfile);
+  // The title comes from a page: a TAB or an escape sequence in it must stay inert.
+  return TerminalField(e.last_date) + "\t" + TerminalField(e.topic_title) + "\t" +
+         TerminalField(e.url1) + "\t" + TerminalField(e.from + u".." + e.last_msg_no) + "\t" +
+         TerminalField(e.outfile);
 }
 
 int HistoryCommand(const TmindOptions& options, const CliContext& cli) {

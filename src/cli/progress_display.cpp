@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "cli/terminal_dialogs.h"
 #include "text/cp932.h"
 
 namespace threadminder {
@@ -91,7 +92,8 @@ void ProgressDisplay::Show(std::u16string_view status) {
   }
   if (status_.empty() || status_ == last_printed_) return;
   last_printed_ = status_;
-  err_ << ToUtf8(status_) << '\n';
+  // One write per line: stderr is unbuffered, and this runs for every message.
+  err_ << TerminalField(status_) + '\n';
   err_.flush();
 }
 
@@ -100,11 +102,11 @@ void ProgressDisplay::Draw() {
   const int bar_columns = has_progress_ ? DisplayWidth(FromUtf8(bar)) + 2 : 0;
   const int room = std::max(0, columns_ - 1 - bar_columns);
   const std::u16string status = FitColumns(status_, room);
-  std::string line = ToUtf8(status);
+  std::string line = TerminalField(status);
   // The bar keeps its column while the status text changes length.
   if (has_progress_) line += std::string(room - DisplayWidth(status) + 2, ' ') + bar;
   if (line == drawn_) return;
-  err_ << '\r' << line << "\x1b[K";
+  err_ << '\r' + line + "\x1b[K";
   err_.flush();
   drawn_ = std::move(line);
 }

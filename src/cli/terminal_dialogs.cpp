@@ -21,35 +21,49 @@ std::string Trimmed(const std::string& line) {
   return line.substr(begin, end - begin + 1);
 }
 
+// C0 and C1 controls and DEL.
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 }  // namespace
 
 std::string TerminalText(std::u16string_view text) {
   std::u16string lines;
   lines.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r') {
+    const char16_t c = text[i];
+    if (c == u'\r') {
       lines += u'\n';
       if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else if (c == u'\n' || c == u'\t' || !IsControl(c)) {
+      lines += c;
     } else {
-      lines += text[i];
+      lines += u'?';
     }
   }
   return ToUtf8(lines);
 }
 
+std::string TerminalField(std::u16string_view text) {
+  std::u16string field(text);
+  for (char16_t& c : field)
+    if (IsControl(c)) c = u'?';
+  return ToUtf8(field);
+}
+
 TerminalDialogs::TerminalDialogs(AnswerMode mode, TerminalStreams streams)
     : mode_(mode), streams_(streams) {}
 
+// Each box and answer goes out in one piece (stderr is unbuffered: one write per <<).
 void TerminalDialogs::PrintBox(std::u16string_view text) {
   if (before_output) before_output();
   std::string lines = TerminalText(text);
   while (!lines.empty() && lines.back() == '\n') lines.pop_back();
-  streams_.err << "Threadminder: " << lines << '\n';
+  streams_.err << "Threadminder: " + lines + '\n';
   streams_.err.flush();
 }
 
 void TerminalDialogs::PrintAnswer(std::string_view answer, std::string_view why) {
-  streams_.err << "  -> " << answer << " (" << why << ")\n";
+  streams_.err << "  -> " + std::string(answer) + " (" + std::string(why) + ")\n";
   streams_.err.flush();
 }
 

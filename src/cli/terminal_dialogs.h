@@ -57,7 +57,12 @@ class TerminalDialogs : public Dialogs {
   int unattended_retries_ = 0;
 };
 
-// A message's text for the terminal: UTF-8, CR LF and lone CR as line feeds.
+// A message's text for the terminal: UTF-8, CR LF and lone CR as line feeds. Every other control
+// character but TAB shows as "?": page text reaches the terminal here, and an ESC from a page
+// must not become a terminal command.
 std::string TerminalText(std::u16string_view text);
+// One field of a line (a status, a history column): as TerminalText, with TAB and line breaks
+// shown as "?" too.
+std::string TerminalField(std::u16string_view text);
 
 }  // namespace threadminder

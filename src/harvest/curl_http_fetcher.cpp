@@ -112,13 +112,20 @@ CurlHttpFetcher::~CurlHttpFetcher() {
   if (handle_ != nullptr) curl_easy_cleanup(handle_);
 }
 
-void CurlHttpFetcher::SetAccessMode(ProxyMode mode) { mode_ = mode; }
+void CurlHttpFetcher::SetAccessMode(ProxyMode mode) {
+  mode_ = mode;
+  options_applied_ = false;
+}
 
-void CurlHttpFetcher::SetProxy(std::u16string proxy) { proxy_ = RequestUrlBytes(proxy); }
+void CurlHttpFetcher::SetProxy(std::u16string proxy) {
+  proxy_ = RequestUrlBytes(proxy);
+  options_applied_ = false;
+}
 
 void CurlHttpFetcher::SetTimeoutSeconds(int seconds) {
   // libcurl reads 0 as "no time-out"; a request must always end.
   timeout_seconds_ = std::max(seconds, 1);
+  options_applied_ = false;
 }
 
 void CurlHttpFetcher::ApplyOptions() {
@@ -159,7 +166,11 @@ FetchOutcome CurlHttpFetcher::Fetch(const std::u16string& url) {
   // An event handled by the pump must not start a second request on the busy handle.
   if (in_flight_) return FetchFailed{u"another request is still in progress"};
   in_flight_ = true;
-  ApplyOptions();
+  // The handle keeps its options between requests; they are set again only after a change.
+  if (!options_applied_) {
+    ApplyOptions();
+    options_applied_ = true;
+  }
   const std::string wire_url = RequestUrlBytes(url);
   Transfer transfer;
   transfer.pump = pump_;

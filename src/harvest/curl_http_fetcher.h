@@ -41,6 +41,7 @@ class CurlHttpFetcher final : public HttpFetcher {
   std::string proxy_;
   long timeout_seconds_ = 15;
   bool in_flight_ = false;
+  bool options_applied_ = false;  // the handle holds the settings above
   std::string user_agent_;
   std::array<char, 256> error_text_{};
 };

@@ -5,6 +5,7 @@
 
 #include "harvest/output_files.h"
 #include "harvest/run_errors.h"
+#include "harvest/run_start_up.h"
 #include "text/path_text.h"
 
 namespace threadminder {
@@ -45,9 +46,13 @@ OutputOutcome OutputMessage(RunContext& context) {
   Dialogs& dialogs = context.host.dialogs;
   const bool first_message = run.msg_no == run.from_no;
 
-  if (first_message && form.topictofilename &&
-      TitleAsFileName(run, form, dialogs, context.host.clock) == OutputStep::EndRun) {
-    return OutputOutcome::EndRun;
+  if (first_message && form.topictofilename) {
+    if (TitleAsFileName(run, form, dialogs, context.host.clock) == OutputStep::EndRun) {
+      return OutputOutcome::EndRun;
+    }
+    // Start-up looked under the provisional name; an earlier run under the topic's own name
+    // continues its split series.
+    if (run.history_index < 0) FindTopicInHistory(context);
   }
   if (form.devide) {
     bool end_run = false;

@@ -1,5 +1,6 @@
 #include "harvest/output_files.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,33 +20,93 @@ std::u16string Expand(HarvestRunState& run, const TemplateContext& context,
                         digits, file, context);
 }
 
-// Closes `path` with its footer slot; a file left empty gets none.
-RunCondition AppendFooterSlot(HarvestRunState& run, const MainSettings& form,
-                              std::u16string_view path) {
+// While the run writes a file whose output type has a footer, the file ends in a blank slot of
+// kFooterSlot bytes: every message goes in front of it and the footer fills it in place. So an
+// ending of any kind, a crash or a full disk leaves each file with exactly one slot at its end,
+// and a later run that blanks the last 200 bytes never hits a message. A write that fails is
+// taken back, so the file holds what it held before that write.
+bool HasFooter(const HarvestRunState& run) { return !run.output.html3.empty(); }
+
+const std::string& BlankSlot() {
+  static const std::string blank(kFooterSlot, ' ');
+  return blank;
+}
+
+RunCondition SizeUnknown() { return ConditionFromErrno(errno); }
+
+// Writes `bytes` at `offset`; on failure cuts the file back to `size` and keeps the error.
+RunCondition WriteOrTakeBack(OutputFile& file, std::string_view bytes, std::uint64_t offset,
+                             std::uint64_t size) {
+  if (RunCondition written = file.Write(bytes, offset); !written.ok()) {
+    file.Truncate(size);
+    return written;
+  }
+  return RunCondition::Ok();
+}
+
+// Opens the file the run goes on writing: an empty one gets the header, a finished one has its
+// footer slot blanked so that the messages follow the earlier ones; then the run's own slot.
+RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16string_view path) {
   OutputFile file;
-  if (RunCondition opened = file.Open(path, /*append=*/true); !opened.ok()) return opened;
-  const std::optional<std::uint64_t> size = file.Size();
-  if (size.value_or(0) > 0 && !run.output.html3.empty()) {
-    const std::u16string footer =
-        Expand(run, MakeTemplateContext(form), run.output.html3, 0, 0, path);
-    if (RunCondition written = file.Write(FooterSlotBytes(footer)); !written.ok()) return written;
+  if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
+  const std::optional<std::uint64_t> known = file.Size();
+  if (!known) return SizeUnknown();
+  const std::uint64_t size = *known;
+  if (size == 0) {
+    std::string bytes = EncodeSjis(Expand(run, MakeTemplateContext(form), run.output.html1,
+                                          run.msg_no, run.board.msg_keta, path));
+    if (HasFooter(run)) bytes += BlankSlot();
+    if (RunCondition written = WriteOrTakeBack(file, bytes, 0, 0); !written.ok()) return written;
+  } else if (HasFooter(run)) {
+    // Room for the new slot first: on a full disk the file stays as it was.
+    if (RunCondition grown = WriteOrTakeBack(file, BlankSlot(), size, size); !grown.ok()) {
+      return grown;
+    }
+    if (size >= kFooterSlot) {
+      if (RunCondition blanked = WriteOrTakeBack(file, BlankSlot(), size - kFooterSlot, size);
+          !blanked.ok()) {
+        return blanked;
+      }
+    }
   }
   return file.Close();
 }
 
-// Opens the file the run goes on writing: an empty one gets the header, a finished one has its
-// footer slot blanked so that the messages follow the earlier ones.
-RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16string_view path) {
+// Puts `bytes` in front of the blank slot at the end of `path`.
+RunCondition WriteBeforeSlot(std::u16string_view path, const std::string& bytes) {
   OutputFile file;
   if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
-  const std::uint64_t size = file.Size().value_or(0);
-  if (size == 0) {
-    const std::u16string header = Expand(run, MakeTemplateContext(form), run.output.html1,
-                                         run.msg_no, run.board.msg_keta, path);
-    if (RunCondition written = file.Write(EncodeSjis(header), 0); !written.ok()) return written;
-  } else if (size >= kFooterSlot && !run.output.html3.empty()) {
-    const std::string blank(kFooterSlot, ' ');
-    if (RunCondition written = file.Write(blank, size - kFooterSlot); !written.ok()) return written;
+  const std::optional<std::uint64_t> size = file.Size();
+  if (!size) return SizeUnknown();
+  const std::uint64_t offset = *size >= kFooterSlot ? *size - kFooterSlot : *size;
+  if (RunCondition written = file.Write(bytes + BlankSlot(), offset); !written.ok()) {
+    file.Truncate(*size);
+    if (offset < *size) file.Write(BlankSlot(), offset);  // the slot as it was
+    return written;
+  }
+  return file.Close();
+}
+
+// Fills the slot at the end of `path` with the footer, in place. A file that holds nothing but
+// the slot is left empty, as a file never written gets no footer.
+RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
+                            std::u16string_view path) {
+  if (!HasFooter(run)) return RunCondition::Ok();
+  OutputFile file;
+  if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
+  const std::optional<std::uint64_t> size = file.Size();
+  if (!size) return SizeUnknown();
+  if (*size == kFooterSlot) {
+    file.Truncate(0);
+    return file.Close();
+  }
+  if (*size > 0) {
+    const std::u16string footer =
+        Expand(run, MakeTemplateContext(form), run.output.html3, 0, 0, path);
+    const std::uint64_t offset = *size > kFooterSlot ? *size - kFooterSlot : *size;
+    if (RunCondition written = file.Write(FooterSlotBytes(footer), offset); !written.ok()) {
+      return written;
+    }
   }
   return file.Close();
 }
@@ -57,7 +118,7 @@ RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool fir
 
   // Leaving a file the run has written to: it gets its footer before anything else happens.
   if (run.footer_due && run.current_file != target) {
-    if (RunCondition left = AppendFooterSlot(run, form, run.current_file); !left.ok()) return left;
+    if (RunCondition left = FillFooterSlot(run, form, run.current_file); !left.ok()) return left;
     run.footer_due = false;
   }
 
@@ -77,9 +138,12 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
   const std::u16string& file = run.current_file;
 
   if (run.written_msg_no != run.msg_no) {
-    const std::u16string text =
-        Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file);
-    if (RunCondition written = AppendBytes(file, EncodeSjis(text)); !written.ok()) return written;
+    const std::string text =
+        EncodeSjis(Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file));
+    RunCondition written = !HasFooter(run)  ? AppendBytes(file, text)
+                           : run.footer_due ? WriteBeforeSlot(file, text)
+                                            : AppendBytes(file, text + BlankSlot());
+    if (!written.ok()) return written;
     run.written_msg_no = run.msg_no;
     run.footer_due = true;
   }
@@ -96,11 +160,20 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
 
 RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form) {
   if (!run.footer_due || run.current_file.empty()) return RunCondition::Ok();
-  if (RunCondition closed = AppendFooterSlot(run, form, run.current_file); !closed.ok()) {
+  if (RunCondition closed = FillFooterSlot(run, form, run.current_file); !closed.ok()) {
     return closed;
   }
   run.footer_due = false;
   return RunCondition::Ok();
+}
+
+std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16string_view path) {
+  std::optional<std::uint64_t> size = OrdinaryFileSize(path);
+  if (size && run.footer_due && HasFooter(run) && path == run.current_file &&
+      *size >= kFooterSlot) {
+    *size -= kFooterSlot;
+  }
+  return size;
 }
 
 RunCondition AppendLine(std::u16string_view path, std::u16string_view text) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,16 +46,21 @@ OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dia
                              bool first_message);
 
 // Points current_file at the file of this message. Leaving a file writes its footer; entering
-// a file writes the header when it is empty or blanks its footer slot. Safe to repeat.
+// a file writes the header when it is empty or blanks its footer slot. While the run writes a
+// file, the file ends in a blank slot that the footer later fills. Safe to repeat.
 RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool first_message);
 
 // Appends the message to current_file and, when asked, its line to the title index file
 // (nothing for an empty message with nooutblank). Safe to repeat: never writes twice.
 RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form);
 
-// Writes the footer slot of the file the run is writing, once; nothing when the run has not
-// written to a file since its last footer. Called at the end of a run.
+// Writes the footer into the slot of the file the run is writing, once; nothing when the run
+// has not entered a file since its last footer. Called at the end of a run.
 RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form);
+
+// Size of an existing output file as the split by size sees it: the blank slot kept at the end
+// of the file being written does not count yet.
+std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16string_view path);
 
 // Appends `text` + CR LF in Shift_JIS, creating the file.
 RunCondition AppendLine(std::u16string_view path, std::u16string_view text);

@@ -62,6 +62,12 @@ RunCondition OutputFile::Write(std::string_view bytes, std::optional<std::uint64
   return RunCondition::Ok();
 }
 
+void OutputFile::Truncate(std::uint64_t size) {
+  if (fd_ < 0) return;
+  while (::ftruncate(fd_, static_cast<off_t>(size)) != 0 && errno == EINTR) {
+  }
+}
+
 RunCondition OutputFile::Close() {
   if (fd_ < 0) return RunCondition::Ok();
   const int result = ::close(fd_);
@@ -72,7 +78,11 @@ RunCondition OutputFile::Close() {
 RunCondition AppendBytes(std::u16string_view path, std::string_view bytes) {
   OutputFile file;
   if (RunCondition opened = file.Open(path, /*append=*/true); !opened.ok()) return opened;
-  if (RunCondition written = file.Write(bytes); !written.ok()) return written;
+  const std::optional<std::uint64_t> size = file.Size();
+  if (RunCondition written = file.Write(bytes); !written.ok()) {
+    if (size) file.Truncate(*size);
+    return written;
+  }
   return file.Close();
 }
 

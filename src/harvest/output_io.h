@@ -24,13 +24,17 @@ class OutputFile {
   std::optional<std::uint64_t> Size() const;
   // At the end (append mode) or at `offset`.
   RunCondition Write(std::string_view bytes, std::optional<std::uint64_t> offset = std::nullopt);
+  // Cuts the file back to `size` after a failed write; best effort, the write's error is what
+  // the user hears about.
+  void Truncate(std::uint64_t size);
   RunCondition Close();
 
  private:
   int fd_ = -1;
 };
 
-// One write of `bytes` at the end of the file, creating it.
+// One write of `bytes` at the end of the file, creating it; a write that fails (a full disk)
+// is cut off again, so the file holds all of `bytes` or none.
 RunCondition AppendBytes(std::u16string_view path, std::string_view bytes);
 // A missing folder on the way is PathNotFound, anything else Failed; both carry the system's text.
 RunCondition ConditionFromErrno(int error_number);

@@ -51,6 +51,18 @@ HistoryEntry MakeHistoryProbe(const MainSettings& form) {
   return probe;
 }
 
+bool FindTopicInHistory(RunContext& context) {
+  HarvestRunState& run = context.run;
+  run.history_index =
+      context.history.FindHistoryEntry(MakeHistoryProbe(context.form), context.form.devide);
+  if (run.history_index < 0) return false;
+  const HistoryEntry& found = context.history.entries[run.history_index];
+  run.file_seq = WholeNumber(found.file_seq);
+  run.file_count = WholeNumber(found.file_count);
+  run.prev_file_seq = run.file_seq;
+  return true;
+}
+
 StartOutcome StartRun(RunContext& context) {
   HarvestRunState& run = context.run;
   MainSettings& form = context.form;
@@ -63,17 +75,13 @@ StartOutcome StartRun(RunContext& context) {
   run.start_time = context.host.clock.Now();
 
   run.new_history = MakeHistoryProbe(form);
-  run.history_index = context.history.FindHistoryEntry(run.new_history, form.devide);
-  if (run.history_index >= 0) {
-    const HistoryEntry& found = context.history.entries[run.history_index];
-    run.file_seq = WholeNumber(found.file_seq);
-    run.file_count = WholeNumber(found.file_count);
-    run.topic_title = found.topic_title;
+  if (FindTopicInHistory(context)) {
+    run.topic_title = context.history.entries[run.history_index].topic_title;
   } else {
     run.file_seq = 1;
     run.file_count = 0;
+    run.prev_file_seq = 1;
   }
-  run.prev_file_seq = run.file_seq;
 
   if (!form.topictofilename && !form.devide) {
     run.current_file = OutputFileName(form, run.file_seq, run.file_count + 1, false);

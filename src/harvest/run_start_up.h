@@ -15,4 +15,8 @@ StartOutcome StartRun(RunContext& context);
 // The probe / future history entry of the run: the topic and output as the form names them.
 HistoryEntry MakeHistoryProbe(const MainSettings& form);
 
+// Looks the topic up in the history by the form's current names. Found: history_index points at
+// the entry and the split series goes on from its file_seq and file_count. False when not found.
+bool FindTopicInHistory(RunContext& context);
+
 }  // namespace threadminder

@@ -43,7 +43,8 @@ struct HarvestRunState {
   bool open_after_first = false;
 
   // Output writer bookkeeping, so a step repeated after Retry never writes twice: the run has
-  // written into current_file since its last footer slot, and the message already written.
+  // entered current_file and not yet written its footer (the file then ends in a blank slot
+  // kept for the footer), and the message already written.
   bool footer_due = false;
   std::optional<long long> written_msg_no;
 };

@@ -48,13 +48,8 @@ OutputStep TitleAsFileName(HarvestRunState& run, MainSettings& form, Dialogs& di
     return OutputStep::EndRun;
   }
 
-  // The title comes from a web page: it only ever names a plain file inside the folder.
-  std::u16string name = MakeFileName(run.topic_title, clock.Now());
-  for (char16_t& c : name) {
-    if (c == kPathSeparator) c = u'／';
-  }
-  std::erase(name, u'\0');
-  form.outfile += name;
+  // The title comes from a web page: MakeFileName only ever names a plain file in the folder.
+  form.outfile += MakeFileName(run.topic_title, clock.Now());
   form.outfile += u'.';
   form.outfile += form.output.mark;
 
@@ -102,7 +97,7 @@ OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dia
         DateFileNumber(date.value_or(DateTime{1970, 1, 1, 9, 0, 0}), form.devidedatekind);
   } else if (form.devidekind == 2) {
     const std::optional<std::uint64_t> size =
-        OrdinaryFileSize(OutputFileName(form, run.file_seq, run.file_count, false));
+        WrittenSize(run, OutputFileName(form, run.file_seq, run.file_count, false));
     if (size && static_cast<double>(*size) > ReadNumber(form.devidefilesize) * 1024) {
       run.file_seq += 1;
     }

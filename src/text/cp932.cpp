@@ -90,7 +90,12 @@ std::size_t SjisByteCount(std::u16string_view text) {
 }
 
 bool SjisCanHold(char16_t c) {
-  return c < 0x80 || GetCp932Tables().encode[c] != Cp932Tables::kNoCode;
+  if (c < 0x80) return true;
+  const Cp932Tables& t = GetCp932Tables();
+  const std::uint16_t code = t.encode[c];
+  if (code == Cp932Tables::kNoCode) return false;
+  // The encoder also maps some characters to bytes of another one (¥ to "\", 〜 to ～).
+  return (code > 0xFF ? t.pair[code] : t.single[code]) == c;
 }
 
 }  // namespace threadminder

@@ -14,7 +14,7 @@ std::string EncodeSjis(std::u16string_view text);
 std::size_t SjisByteCount(std::u16string_view text);
 // 1 or 2: the Shift_JIS width of one character.
 int SjisWidth(char16_t c);
-// True when code page 932 holds the character.
+// True when code page 932 holds the character: its bytes read back as the same character.
 bool SjisCanHold(char16_t c);
 
 // UTF-8 at the edges (terminal, file names).

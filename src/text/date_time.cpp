@@ -119,6 +119,9 @@ std::optional<DateTime> ParseDateTime(std::u16string_view text) {
     if (!IsWeekdayKanji(in.Peek())) return std::nullopt;
     in.Take(in.Peek());
     if (!in.Take(close)) return std::nullopt;
+  } else if (!in.AtEnd() && in.Peek() != u' ') {
+    // Digits run on from the day would be read as part of the time ("2001/1/112:00").
+    return std::nullopt;
   }
   in.SkipSpaces();
   if (!in.AtEnd()) {

@@ -123,7 +123,8 @@ bool CheckFileName(std::u16string_view path, std::u16string* offending) {
   for (std::u16string_view device : kDeviceNames) {
     if (problem.empty() && IsDeviceName(name, device)) problem = device;
   }
-  // Files are named in Shift_JIS text elsewhere (history, settings), so every character must fit.
+  // The path is stored as Shift_JIS (history, settings), so every character must come back as
+  // itself from there.
   for (std::size_t i = 0; problem.empty() && i < path.size(); ++i) {
     if (SjisCanHold(path[i])) continue;
     std::size_t units = 1;

@@ -9,6 +9,7 @@
 #include "cli/progress_display.h"
 #include "cli/tmind_commands.h"
 #include "text/cp932.h"
+#include "write_log.h"
 
 namespace threadminder {
 namespace {
@@ -47,6 +48,20 @@ TEST(ProgressDisplay, WithoutATerminalOneLinePerStatusChange) {
   display.Show(u"msg( 1 ) 取得中");
   display.Finish();
   EXPECT_EQ(err.str(), "初期設定\nmsg( 1 ) 取得中\n");
+}
+
+// Runs for every message: each line leaves in one write, and a status holding page text
+// cannot send escape sequences.
+TEST(ProgressDisplay, EachLineIsOneWriteWithControlsMadeInert) {
+  for (bool terminal : {false, true}) {
+    testing::WriteLog log;
+    ProgressDisplay display(log.stream, terminal, 40);
+    display.Show(u"msg( 1 ) 取得中");
+    display.Show(u"msg( 2 ) \x1b[2J取得中");
+    ASSERT_EQ(log.writes.size(), 2u) << terminal;
+    EXPECT_EQ(log.writes[0], terminal ? "\rmsg( 1 ) 取得中\x1b[K" : "msg( 1 ) 取得中\n");
+    EXPECT_EQ(log.writes[1], terminal ? "\rmsg( 2 ) ?[2J取得中\x1b[K" : "msg( 2 ) ?[2J取得中\n");
+  }
 }
 
 TEST(ProgressDisplay, OnATerminalOneLineRedrawnInPlace) {
@@ -130,6 +145,10 @@ TEST(HistoryLine, FieldsTabSeparated) {
   EXPECT_EQ(
       HistoryLine(e),
       "2024/05/06 07:08:09\t【デモ】週末\thttp://127.0.0.1:8480/t?mid=\t1..120\t/data/t.html");
+  // A title from a page keeps its column and cannot drive the terminal.
+  e.topic_title = u"a\tb\x1b[31mc";
+  EXPECT_EQ(HistoryLine(e),
+            "2024/05/06 07:08:09\ta?b?[31mc\thttp://127.0.0.1:8480/t?mid=\t1..120\t/data/t.html");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "write_log.h"
+
 namespace threadminder {
 namespace {
 
@@ -24,6 +26,23 @@ TEST(TerminalDialogs, MessagesGoToStderrAsLinesOfUtf8) {
                         u"原因不明のエラー\r\n二行目\r三行目\r\n");
   EXPECT_EQ(t.err.str(), "Threadminder: 原因不明のエラー\n二行目\n三行目\n");
   EXPECT_EQ(cleared, 1);
+}
+
+// Page text reaches the terminal in boxes (the data-error preview): its control characters
+// must not drive the terminal. Each box and answer is one write, never torn by other output.
+TEST(TerminalDialogs, ControlCharactersArePrintedInertInOneWrite) {
+  testing::WriteLog log;
+  std::istringstream in;
+  TerminalDialogs dialogs(AnswerMode::No, {in, log.stream, false, false});
+  dialogs.ShowMessage(u"Threadminder", DialogIcon::Error,
+                      u"a\x1b]0;title\x07"
+                      u"b\tc\x7f\u009b2J\x01"
+                      u"d\r\ne");
+  dialogs.AskYesNo(u"Threadminder", u"続けますか？");
+  EXPECT_EQ(log.writes,
+            (std::vector<std::string>{"Threadminder: a?]0;title?b\tc??2J?d\ne\n",
+                                      "Threadminder: 続けますか？\n", "  -> いいえ (--no)\n"}));
+  EXPECT_EQ(TerminalField(u"a\tb\r\nc\x1b"), "a?b??c?");
 }
 
 TEST(TerminalDialogs, AnswersWithoutATerminal) {

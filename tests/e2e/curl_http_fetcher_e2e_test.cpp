@@ -1,9 +1,16 @@
 // The libcurl HttpFetcher against tm-demo-board on 127.0.0.1.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,17 +20,21 @@
 #include "demo_board_process.h"
 #include "harvest/curl_http_fetcher.h"
 #include "loopback_proxy.h"
+#include "scoped_environment.h"
 #include "support/fake_seams.h"
 #include "support/temp_dir.h"
 #include "text/cp932.h"
 #include "text/japanese_convert.h"
 #include "text/search.h"
 
+extern char** environ;
+
 namespace threadminder {
 namespace {
 
 using testing::DemoBoardProcess;
 using testing::LoopbackProxy;
+using testing::ScopedProxyEnvironment;
 
 std::u16string Text(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -36,28 +47,6 @@ std::u16string FailureText(const FetchOutcome& outcome) {
   if (const auto* failed = std::get_if<FetchFailed>(&outcome)) return failed->text;
   return u"";
 }
-
-// Sets and clears proxy variables for one test; restores them afterwards.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      if (value != nullptr) saved_[name] = value;
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const char* name : kNames) unsetenv(name);
-    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
-  }
-  void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-
- private:
-  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                                           "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
-  std::map<std::string, std::string> saved_;
-};
 
 // One board for the whole suite: 300 messages, a slow message 2, oversized messages 3..5, an
 // empty message 6 and a busy message 9.
@@ -236,6 +225,91 @@ TEST_F(FetcherTest, UrlIsTrimmedAndSentAsPercentEncodedShiftJis) {
             "/board/read?topic=demo&mid=1&q=%93%FA%96%7B%20%8C%EA%83%5C");
 }
 
+// A program started for one test, its output thrown away; ended (bounded) with the test.
+class ChildProcess {
+ public:
+  explicit ChildProcess(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~ChildProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Waits (bounded) for the program to end; its exit status, or -1.
+  int Wait(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool AcceptsConnections(int port, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    if (connected) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// https is fetched, and its certificate checked against the system's: a self-signed server on
+// 127.0.0.1 is refused with a certificate error, not served and not refused as a protocol.
+TEST_F(FetcherTest, HttpsIsFetchedWithTheCertificateVerified) {
+  testing::TempDir dir;
+  const std::string key = (dir.path() / "key.pem").string();
+  const std::string cert = (dir.path() / "cert.pem").string();
+  ChildProcess make_cert({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                          "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                          "-days", "2", "-subj", "/CN=127.0.0.1"});
+  if (!make_cert.started() || make_cert.Wait(std::chrono::seconds(30)) != 0)
+    GTEST_SKIP() << "openssl is needed to serve https";
+  const int port = testing::UnusedLoopbackPort();
+  ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
+                       "-cert", cert, "-key", key, "-www"});
+  ASSERT_TRUE(AcceptsConnections(port, std::chrono::seconds(10)));
+
+  const FetchOutcome outcome =
+      fetcher_.Fetch(Text("https://127.0.0.1:" + std::to_string(port) + "/"));
+  ASSERT_TRUE(std::holds_alternative<FetchFailed>(outcome));
+  EXPECT_NE(FailureText(outcome).find(u"certificate"), std::u16string::npos)
+      << ToUtf8(FailureText(outcome));
+}
+
 // Proxies: each test starts its own board and proxy, with the proxy variables under control.
 class FetcherProxyTest : public ::testing::Test {
  protected:
@@ -250,7 +324,7 @@ class FetcherProxyTest : public ::testing::Test {
     return "127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort());
   }
 
-  ScopedEnvironment environment_;
+  ScopedProxyEnvironment environment_;
   DemoBoardProcess board_{{}};
   LoopbackProxy proxy_;
   CurlHttpFetcher fetcher_{nullptr};

@@ -18,6 +18,8 @@
 
 #include "core/section_file.h"
 #include "demo_board_process.h"
+#include "loopback_proxy.h"
+#include "scoped_environment.h"
 #include "support/temp_dir.h"
 #include "text/cp932.h"
 #include "text/kana_width.h"
@@ -265,21 +267,27 @@ TEST_F(TmindRun, BusyPagesAreFetchedAgain) {
   }
 }
 
-// Real two-second pauses between empty answers: one test, kept short.
-TEST_F(TmindRun, EmptyAnswersAreRetriedThenGivenUp) {
-  StartBoard({"--empty", "2:1", "--empty", "4"});
+// Real two-second pauses between unusable answers: one test, kept short. Message 3 first
+// streams 20 MB, which counts as unusable like an empty answer.
+TEST_F(TmindRun, EmptyOrOversizedAnswersAreRetriedThenGivenUp) {
+  StartBoard({"--empty", "2:1", "--oversized", "3:20000000:1", "--empty", "4"});
   TmindResult r = Tmind(RunArgs({"--from", "1", "--to", "6", "--out", OutPath("empty.txt")}),
                         std::chrono::seconds(120));
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(board->StatNumber("mid.2"), 2);
+  EXPECT_EQ(board->StatNumber("mid.3"), 2);
   EXPECT_EQ(board->StatNumber("mid.4"), 11);
-  EXPECT_NE(r.err.find("再試行(1/10)"), std::string::npos);
+  EXPECT_NE(r.err.find("msg( 2 ) 取得中 - 原因不明のエラーにより再試行(1/10)\n"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("msg( 3 ) 取得中 - 原因不明のエラーにより再試行(1/10)\n"),
+            std::string::npos);
   EXPECT_NE(r.err.find("Threadminder: 原因不明のエラーが発生したためデータの取得に失敗しました\n"
                        "ネットワークに接続されていない、もしくは切断された可能性があります\n"),
             std::string::npos)
       << r.err;
   const std::string out = Out("empty.txt");
-  EXPECT_NE(out.find("\r\n3|"), std::string::npos);
+  EXPECT_NE(out.find(EncodeSjis(u"\r\n3|紅葉の見頃について|")), std::string::npos);
+  EXPECT_EQ(out.find("\r\n3|"), out.rfind("\r\n3|"));
   EXPECT_EQ(out.find("\r\n4|"), std::string::npos);
   EXPECT_TRUE(out.ends_with(FooterSlot()));
   EXPECT_EQ(Setting(u"from"), u"4");
@@ -370,6 +378,36 @@ TEST_F(TmindRun, ASecondRunContinuesTheSplitSeries) {
   EXPECT_EQ(view.status, 0) << view.err;
   EXPECT_EQ(view.out, OutPath("topic_index.html") + "\n");
   EXPECT_NE(Out("topic_index.html").find("<FRAMESET COLS=\"200,*\""), std::string::npos);
+}
+
+// --proxy reaches the fetcher: a named proxy carries every request (no_proxy does not bypass
+// it), direct ignores http_proxy, system follows it.
+TEST_F(TmindRun, ProxyModesFromTheCommandLine) {
+  StartBoard({});
+  testing::ScopedProxyEnvironment environment;
+  testing::LoopbackProxy proxy;
+  ASSERT_TRUE(proxy.ok());
+  environment.Set("http_proxy",
+                  "http://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort()));
+  environment.Set("no_proxy", "127.0.0.1,localhost");
+
+  TmindResult named =
+      Tmind(RunArgs({"--from", "1", "--to", "3", "--proxy",
+                     "127.0.0.1:" + std::to_string(proxy.port()), "--out", OutPath("named.txt")}));
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(proxy.requests(), 3);
+  EXPECT_EQ(Setting(u"proxy"), u"2");
+
+  TmindResult direct = Tmind(RunArgs({"--from", "1", "--to", "3", "--out", OutPath("direct.txt")}));
+  EXPECT_EQ(direct.status, 0) << direct.err;
+  EXPECT_EQ(proxy.requests(), 3);
+  EXPECT_EQ(Out("direct.txt"), Out("named.txt"));
+
+  environment.Set("no_proxy", "");
+  TmindResult system = Tmind(RunArgs(
+      {"--no", "--from", "1", "--to", "3", "--proxy", "system", "--out", OutPath("system.txt")}));
+  EXPECT_EQ(system.status, 4) << system.err;
+  EXPECT_EQ(board->StatNumber("mid.1"), 2);
 }
 
 TEST_F(TmindRun, CtrlCEndsTheRunAsACancelledRun) {

@@ -1,6 +1,10 @@
 // Whole runs that meet trouble: retries, give-up, error dialogs, cancel, data errors, folders.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "file_size_limit.h"
 #include "run_fixture.h"
 
 namespace threadminder {
@@ -217,6 +221,64 @@ TEST_F(HarvestFailureTest, DataErrorNoStopsTheRun) {
   EXPECT_EQ(history.entries.at(0).last_msg_no, u"1");
 }
 
+TEST_F(HarvestFailureTest, HostilePagesEndInTheirMessageAndAWholeFile) {
+  const std::string two_mb(2000000, 'a');
+  const std::string big_body(1999900, 'b');  // the page stays within 2,000,001 bytes
+  struct Case {
+    const char* name;
+    std::string page;
+    bool jis, link_removal;
+    std::string line;  // the message as written; empty: compare only the frame
+    bool data_error;
+  } cases[] = {
+      {"markers missing", "<html><p>moved</p></html>", false, false, Line(1, ""), true},
+      {"2 MB of one character", two_mb, false, false, Line(1, ""), true},
+      {"2 MB of '<'", std::string(2000000, '<'), false, false, Line(1, ""), true},
+      {"nearly 2 MB inside the markers", Page("Topic", big_body), false, false, Line(1, big_body),
+       false},
+      {"broken link markup, link removal on",
+       Page("Topic", "see <a href=x>link</a> and <a href=broken"), false, true,
+       Line(1, "see link and <a href=broken"), false},
+      {"link without its end", Page("Topic", "<A HREF=x>open"), false, true,
+       Line(1, "<A HREF=x>open"), false},
+      {"malformed JIS", "<t>T</t><b>\x1b$B\x30\x21\x30\x1b$\x1b(Q\xff\x80x\x1b(B</b>", true, false,
+       "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string board(kBoardFile);
+    if (c.jis) board.replace(board.find(u"charchange=1"), 12, u"charchange=2");
+    dir.Write("test.bbs", SjisLines(board));
+    std::u16string output(kOutputFile);
+    if (c.link_removal) output.insert(output.find(u"[html1]"), u"special=01\n");
+    dir.Write("test.out", SjisLines(output));
+    std::filesystem::remove(dir.path() / "out/log.txt");
+    history.entries.clear();
+    dialogs.shown.clear();
+    dialogs.yes_no_answers = {true, true, false};  // go on, ask again, no result
+    form.error = 0;
+    form.from = u"1";
+    form.to = u"1";
+    fetcher.Script(Url(1), {Data(c.page)});
+
+    EXPECT_EQ(Run().result, RunResult::Completed);
+    std::vector<std::u16string> texts = Texts();
+    ASSERT_EQ(texts.size(), c.data_error ? 3u : 1u);
+    if (c.data_error) {
+      EXPECT_EQ(texts[0].rfind(u"有効なメッセージが取得できませんでした\r\n", 0), 0u);
+      EXPECT_LT(texts[0].size(), 800u);  // five preview lines of at most 100 characters
+    }
+    const std::string out = Out("log.txt");
+    ASSERT_GE(out.size(), 5u + 200u);
+    EXPECT_EQ(out.substr(0, 5), "H\r\n1:");
+    EXPECT_EQ(out.substr(out.size() - 200), Footer());
+    if (!c.line.empty()) {
+      EXPECT_EQ(out, "H\r\n" + c.line + Footer());
+    }
+    EXPECT_EQ(history.entries.at(0).last_msg_no, u"1");
+  }
+}
+
 TEST_F(HarvestFailureTest, OutputErrorGoesToTheErrorDialogAndRetryRepeatsTheStep) {
   std::filesystem::create_directories(dir.path() / "out/taken.txt");
   form.outfile = OutDir() + u"taken.txt";
@@ -232,6 +294,50 @@ TEST_F(HarvestFailureTest, OutputErrorGoesToTheErrorDialogAndRetryRepeatsTheStep
   }
   EXPECT_EQ(fetcher.requests.size(), 1u);
   EXPECT_TRUE(history.entries.empty());
+}
+
+TEST_F(HarvestFailureTest, FullDiskGivesTheErrorDialogWithTheSystemText) {
+  std::filesystem::create_symlink("/dev/full", dir.path() / "out/log.txt");
+  ServeRange(1, 3);
+  EXPECT_EQ(Run().result, RunResult::Aborted);
+  std::vector<RecordingDialogs::Shown> boxes = dialogs.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, Kind::AbortRetryIgnore);
+  EXPECT_EQ(boxes[0].title, u"エラー");
+  EXPECT_EQ(boxes[0].text, FromUtf8(std::strerror(ENOSPC)));
+  EXPECT_TRUE(history.entries.empty());
+}
+
+TEST_F(HarvestFailureTest, DiskFillingUpDuringAContinuationKeepsEveryFileWhole) {
+  // Long first messages, so that record.dat (written under the same limit) stays far below it.
+  const std::string long_body(2000, 'x');
+  ServeRange(1, 5);
+  fetcher.Script(Url(1), {Data(Page("Topic", long_body))});
+  EXPECT_EQ(Run().result, RunResult::Completed);
+  const std::string first_run =
+      "H\r\n" + Line(1, long_body) + Line(2, "body 2") + Line(3, "body 3") + Footer();
+  ASSERT_EQ(Out("log.txt"), first_run);
+
+  // Room for this run's slot and message 4, not for message 5.
+  form.to = u"5";
+  dialogs.shown.clear();
+  dialogs.yes_no_answers = {true};
+  RunSummary second;
+  {
+    FileSizeLimit limit(first_run.size() + 200 + Line(4, "body 4").size());
+    second = Run();
+  }
+  EXPECT_EQ(second.result, RunResult::Aborted);
+  std::vector<RecordingDialogs::Shown> boxes = dialogs.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].title, u"エラー");
+  EXPECT_EQ(boxes[1].text, FromUtf8(std::strerror(EFBIG)));
+  // Ended like a stop: one footer slot at the end, message 5 is where the next run begins.
+  EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, long_body) + Line(2, "body 2") + Line(3, "body 3") +
+                                std::string(200, ' ') + Line(4, "body 4") + Footer());
+  EXPECT_EQ(form.from, u"5");
+  EXPECT_EQ(history.entries.at(0).last_msg_no, u"4");
+  EXPECT_EQ(RecordLines().size(), 26u);
 }
 
 TEST_F(HarvestFailureTest, AbortDuringTheFirstMessageStillClosesTheFileItEntered) {

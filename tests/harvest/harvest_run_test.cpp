@@ -203,6 +203,36 @@ TEST_F(HarvestRunTest, TitleAsFileNameKeepsOneHistoryEntryAcrossRuns) {
   EXPECT_EQ(RecordLines().size(), 26u);
 }
 
+TEST_F(HarvestRunTest, TitleAsFileNameFromAFolderContinuesTheSplitSeries) {
+  form.outfile = OutDir();
+  form.topictofilename = true;
+  form.devide = true;
+  form.devidecnt = u"2";
+  ServeRange(1, 5);
+  EXPECT_EQ(Run().result, RunResult::Completed);
+  EXPECT_EQ(Out("Topic_001.txt"), "H\r\n" + Lines(1, 2) + Footer());
+  EXPECT_EQ(Out("Topic_002.txt"), "H\r\n" + Lines(3, 3) + Footer());
+
+  // A folder again: start-up looks under a date-stamped name and finds nothing; once the title
+  // names the output, the topic's entry gives the file being filled.
+  form.outfile = OutDir();
+  form.to = u"5";
+  dialogs.shown.clear();
+  dialogs.yes_no_answers = {true, false};
+  EXPECT_EQ(Run().result, RunResult::Completed);
+  EXPECT_EQ(Texts(),
+            (std::vector<std::u16string>{
+                u"ファイル（" + OutDir() + u"Topic_002.txt" + kAppendQuestionTail, kDone}));
+  EXPECT_EQ(Out("Topic_001.txt"), "H\r\n" + Lines(1, 2) + Footer());
+  EXPECT_EQ(Out("Topic_002.txt"),
+            "H\r\n" + Lines(3, 3) + std::string(200, ' ') + Lines(4, 4) + Footer());
+  EXPECT_EQ(Out("Topic_003.txt"), "H\r\n" + Lines(5, 5) + Footer());
+  ASSERT_EQ(history.entries.size(), 1u);
+  EXPECT_EQ(history.entries[0].file_seq, u"3");
+  EXPECT_EQ(history.entries[0].file_count, u"1");
+  EXPECT_EQ(history.entries[0].total_count, u"5");
+}
+
 TEST_F(HarvestRunTest, TitleAsFileNameWithoutATitleEndsTheRun) {
   form.outfile = OutDir();
   form.topictofilename = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "harvest/footer_slot.h"
 #include "support/fake_seams.h"
 #include "support/recording_dialogs.h"
@@ -157,6 +158,59 @@ TEST_F(OutputFilesTest, LaterRunBlanksTheSlotAndAppends) {
   EXPECT_EQ(Read("topic.html"), "H1:one;" + Spaces(200) + "2:two;" + Slot("F0"));
 }
 
+TEST_F(OutputFilesTest, FileThatCannotGrowKeepsWhatItHeldAndOneSlot) {
+  // An earlier run's file; then the disk fills up at different points of this run.
+  const std::string before = "H1:one;" + Slot("F0");
+  const std::string blanked = "H1:one;" + Spaces(200);
+  struct Case {
+    const char* name;
+    std::uint64_t room;  // bytes the file may still grow by
+    bool entered, second_written;
+    std::string after_footer;
+  };
+  const std::vector<Case> cases = {
+      {"no room for this run's slot", 0, false, false, before},
+      {"room for the slot only", 200, true, false, blanked + Slot("F0")},
+      {"a message cut short is taken back", 202, true, false, blanked + Slot("F0")},
+      {"one message, not two", 204, true, true, blanked + "2:t;" + Slot("F0")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("topic.html", before);
+    StartRun(2);
+    run.msg_no = 2;
+    run.item_values = {u"t", u""};
+    run.all_items_empty = false;
+    bool entered = false, second = false, third = false, closed = false;
+    {
+      FileSizeLimit limit(before.size() + c.room);
+      entered = SwitchFile(run, form, true).ok();
+      if (entered) {
+        second = WriteMessage(run, form).ok();
+        third = Write(3, u"x");
+      }
+      closed = WriteFooter(run, form).ok();
+    }
+    EXPECT_TRUE(closed);  // the footer fills the slot in place: it never needs room
+    EXPECT_EQ(entered, c.entered);
+    EXPECT_EQ(second, c.second_written);
+    EXPECT_FALSE(third);
+    EXPECT_EQ(Read("topic.html"), c.after_footer);
+  }
+
+  // The failure carries the system's text; an index line is written whole or not at all.
+  const std::u16string lines = dir.dir() + u"lines.txt";
+  ASSERT_TRUE(AppendLine(lines, u"abc").ok());
+  RunCondition failed;
+  {
+    FileSizeLimit limit(7);
+    failed = AppendLine(lines, u"defgh");
+  }
+  EXPECT_EQ(failed.kind, RunCondition::Kind::Failed);
+  EXPECT_FALSE(failed.text.empty());
+  EXPECT_EQ(Read("lines.txt"), "abc\r\n");
+}
+
 TEST_F(OutputFilesTest, SlotIsBlankedOnlyInFilesOfAtLeastTheSlotSize) {
   struct Case {
     std::string before;
@@ -165,9 +219,10 @@ TEST_F(OutputFilesTest, SlotIsBlankedOnlyInFilesOfAtLeastTheSlotSize) {
   };
   const std::string short_file(150, 'm');
   const std::string long_file = std::string(50, 'm') + Slot("old");
+  // While the run writes the file it ends in the blank slot kept for this run's footer.
   const std::vector<Case> cases = {
-      {short_file, u"F", short_file},
-      {long_file, u"F", std::string(50, 'm') + Spaces(200)},
+      {short_file, u"F", short_file + Spaces(200)},
+      {long_file, u"F", std::string(50, 'm') + Spaces(200) + Spaces(200)},
       {long_file, u"", long_file},  // no footer template: nothing to blank
   };
   for (const auto& c : cases) {
@@ -302,12 +357,25 @@ TEST_F(OutputFilesTest, SizeSplitMovesOnOnceTheLimitIsPassed) {
   EXPECT_EQ(Read("topic_0002.html"), "H2:b;3:c;" + Slot("F0"));
 }
 
+TEST_F(OutputFilesTest, SizeSplitMeasuresWhatIsWrittenNotTheKeptSlot) {
+  form.devide = true;
+  form.devidekind = 2;  // 1 KB
+  run.from_no = 1;
+  const std::u16string body(1020, u'a');  // "H1:" + body + ";": 1024 bytes, not over the limit
+  ASSERT_TRUE(Write(1, body));
+  ASSERT_TRUE(Write(2, u"b"));
+  ASSERT_TRUE(Write(3, u"c"));
+  ASSERT_TRUE(WriteFooter(run, form).ok());
+  EXPECT_EQ(Read("topic_0001.html"), "H1:" + std::string(1020, 'a') + ";2:b;" + Slot("F0"));
+  EXPECT_EQ(Read("topic_0002.html"), "H3:c;" + Slot("F0"));
+}
+
 TEST_F(OutputFilesTest, EmptyMessageWithNoOutBlankStillSwitchesTheFile) {
   form.nooutblank = true;
   form.createtitleindex = true;
   run.from_no = 1;
   ASSERT_TRUE(Write(1, u""));
-  EXPECT_EQ(Read("topic.html"), "H");
+  EXPECT_EQ(Read("topic.html"), "H" + Spaces(200));  // the slot kept for the footer
   EXPECT_FALSE(Exists("topic_idx.html"));
   ASSERT_TRUE(Write(2, u"b"));
   ASSERT_TRUE(WriteFooter(run, form).ok());
@@ -316,7 +384,7 @@ TEST_F(OutputFilesTest, EmptyMessageWithNoOutBlankStillSwitchesTheFile) {
   form.nooutblank = false;
   StartRun(3);
   ASSERT_TRUE(Write(3, u""));
-  EXPECT_EQ(Read("topic.html"), "H2:b;" + Spaces(200) + "3:;");
+  EXPECT_EQ(Read("topic.html"), "H2:b;" + Spaces(200) + "3:;" + Spaces(200));
 }
 
 TEST_F(OutputFilesTest, TitleIndexLines) {
@@ -357,7 +425,7 @@ TEST_F(OutputFilesTest, MissingFolderIsPathNotFound) {
   std::filesystem::create_directory(dir.path() / "missing");
   ASSERT_TRUE(SwitchFile(run, form, true).ok());
   ASSERT_TRUE(WriteMessage(run, form).ok());
-  EXPECT_EQ(Read("missing/topic.html"), "H1:;");
+  EXPECT_EQ(Read("missing/topic.html"), "H1:;" + Spaces(200));
 }
 
 TEST_F(OutputFilesTest, OtherFileErrorsCarryTheSystemText) {

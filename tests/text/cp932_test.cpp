@@ -48,6 +48,11 @@ TEST(EncodeSjis, WritesQuestionMarkForWhatItCannotHold) {
   EXPECT_FALSE(SjisCanHold(u'é'));
   EXPECT_FALSE(SjisCanHold(u'\xD83D'));
   EXPECT_TRUE(SjisCanHold(u'亜'));
+  // Written as the bytes of "\" and "～", so they would come back as those.
+  EXPECT_EQ(EncodeSjis(u"¥"), "\\");
+  EXPECT_FALSE(SjisCanHold(u'¥'));
+  EXPECT_FALSE(SjisCanHold(u'\u301c'));
+  EXPECT_TRUE(SjisCanHold(u'\uff5e'));
   EXPECT_TRUE(SjisCanHold(u'\0'));
   EXPECT_EQ(SjisWidth(u'亜'), 2);
   EXPECT_EQ(SjisWidth(u'ｱ'), 1);
@@ -55,22 +60,33 @@ TEST(EncodeSjis, WritesQuestionMarkForWhatItCannotHold) {
   EXPECT_EQ(SjisWidth(u'a'), 1);
 }
 
-// Every character the code page holds comes back from its bytes to the same bytes, and the
-// widths and byte counts agree with what the encoder writes.
+// A held character comes back from its bytes unchanged; any other is written as '?' or as the
+// bytes of a look-alike, and those bytes come back as themselves. The widths and byte counts
+// agree with what the encoder writes.
 TEST(EncodeSjis, AgreesWithDecoderAndCountsOverTheWholeBmp) {
   std::u16string all;
   for (unsigned u = 1; u < 0x10000; ++u) {
     char16_t c = static_cast<char16_t>(u);
     std::string bytes = EncodeSjis(std::u16string_view(&c, 1));
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(SjisWidth(c))) << std::hex << u;
-    if (SjisCanHold(c)) {
-      ASSERT_EQ(EncodeSjis(DecodeSjis(bytes)), bytes) << std::hex << u;
-    } else {
-      ASSERT_EQ(bytes, "?") << std::hex << u;
-    }
+    std::u16string back = DecodeSjis(bytes);
+    ASSERT_EQ(SjisCanHold(c), back == std::u16string_view(&c, 1)) << std::hex << u;
+    ASSERT_EQ(EncodeSjis(back), bytes) << std::hex << u;
     all.push_back(c);
   }
   EXPECT_EQ(SjisByteCount(all), EncodeSjis(all).size());
+}
+
+// Text decoded from a page (a topic title, say) is always held, so it survives the files.
+TEST(SjisCanHold, EveryDecodedCharacterIsHeld) {
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    for (unsigned trail = 0; trail < 0x100; ++trail) {
+      const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      for (char16_t c : DecodeSjis(std::string_view(bytes, 2))) {
+        ASSERT_TRUE(SjisCanHold(c)) << std::hex << lead << " " << trail;
+      }
+    }
+  }
 }
 
 TEST(EncodeSjis, PagesRoundTripThroughTheMiddleDot) {

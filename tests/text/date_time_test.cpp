@@ -32,6 +32,8 @@ TEST(ParseDateTime, ReadsTheAcceptedForms) {
       {u"2001/02-03", std::nullopt},
       {u"2001/02/03(x) 12:34", std::nullopt},
       {u"2001/02/03 12", std::nullopt},
+      {u"2001/1/112:00", std::nullopt},  // not 11 January at 2:00
+      {u"2001/02/03(土)12:34", DateTime{2001, 2, 3, 12, 34, 0}},
       {u"2001/02/03 12:34 x", std::nullopt},
       {u"01/02/03", std::nullopt},
       {u"abc", std::nullopt},

@@ -44,6 +44,10 @@ TEST(CheckFileName, ReportsTheFirstProblemInOrder) {
       {u"/aux/x.html", u""},
       {u"/data/café.html", u"é"},
       {u"/data/x😀.html", u"😀"},
+      // Written into the settings as the bytes of another character, it would name another file.
+      {u"/data/a¥b.html", u"¥"},
+      {u"/data/a\u301cb.html", u"\u301c"},
+      {u"/data/a\uff5eb.html", u""},
       {u"/data/AUX.é", u"AUX"},  // the device name comes first
       {u"/データ/ログ.html", u""},
   };

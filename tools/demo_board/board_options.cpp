@@ -42,7 +42,8 @@ const char* BoardUsage() {
          "  --busy N[:C]        message N answers busy C times first (default 1)\n"
          "  --busy-every K      every K-th page request answers busy\n"
          "  --empty N[:C]       message N answers with an empty body (C times; default always)\n"
-         "  --oversized N[:B]   message N streams a body of B bytes (default 20000000)\n"
+         "  --oversized N[:B[:C]] message N streams a body of B bytes (default 20000000;\n"
+         "                      C times, default always)\n"
          "  --slow N:MS[:C]     message N answers after MS milliseconds (C times; default always)\n"
          "  --deleted N[,N...]  messages shown as deleted (a page without items)\n"
          "  --grow-every K      the newest message number rises by one every K page requests\n"
@@ -108,9 +109,9 @@ bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& optio
       if (!ToNumbers(value, parts, 2)) return bad();
       options.empty[parts[0]] = Limited{parts[1], 0};
     } else if (name == "--oversized") {
-      parts = {0, 20'000'000};
-      if (!ToNumbers(value, parts, 2) || parts[1] < 0) return bad();
-      options.oversized[parts[0]] = parts[1];
+      parts = {0, 20'000'000, 0};
+      if (!ToNumbers(value, parts, 3) || parts[1] < 0) return bad();
+      options.oversized[parts[0]] = Limited{parts[2], parts[1]};
     } else if (name == "--slow") {
       parts = {0, 0, 0};
       if (!ToNumbers(value, parts, 3) || parts[1] < 0) return bad();

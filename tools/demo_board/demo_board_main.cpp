@@ -203,8 +203,8 @@ void ServeMessage(const BoardOptions& options, BoardState& state, const httplib:
     SendPage(res, BusyPage(charset), encoding, 503);
     return;
   }
-  if (const auto it = options.oversized.find(mid); it != options.oversized.end()) {
-    StreamOversized(res, it->second, encoding, state);
+  if (Limited oversized; Applies(options.oversized, mid, visit.mid_request, &oversized)) {
+    StreamOversized(res, oversized.value, encoding, state);
     return;
   }
   if (options.deleted.count(mid) > 0) {
