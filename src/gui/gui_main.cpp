@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <optional>
 
 #include "app/app_dir.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(ToQString(kAppName));
   QApplication::setApplicationVersion(ToQString(kAppVersion));
   QApplication::setDesktopFileName(QStringLiteral("threadminder"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("threadminder")));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(

@@ -91,7 +91,9 @@ void SelectOption(QButtonGroup* group, int index) {
 
 void SetText(QLineEdit* box, const std::u16string& text) {
   const QString value = ToQString(text);
-  if (box->text() != value) box->setText(value);
+  if (box->text() == value) return;
+  box->setText(value);
+  box->setCursorPosition(0);  // a long address or path shows its beginning
 }
 
 std::u16string Text(const QLineEdit* box) { return FromQString(box->text()); }
@@ -160,6 +162,8 @@ void FormMain::BuildUrlFrame(QWidget* parent, QVBoxLayout* layout) {
       Named(new QLabel(QStringLiteral("取得メッセージ番号"), backdrop), QStringLiteral("Label1"));
   caption->setAlignment(Qt::AlignCenter);
   caption->setBuddy(text_from_);
+  for (QLineEdit* number : {text_from_, text_to_}) number->setMaximumWidth(number->minimumWidth());
+  backdrop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* numbers = new QGridLayout(backdrop);
   numbers->setContentsMargins(6, 4, 6, 4);
   numbers->addWidget(text_from_, 0, 0);
@@ -271,7 +275,10 @@ void FormMain::BuildOutFileFrame(QWidget* parent, QVBoxLayout* layout) {
                             QStringLiteral("分割するメッセージ数"), 6);
   text_devidefilesize_ =
       TextBox(frame, QStringLiteral("Text_devidefilesize"), QStringLiteral("1000"), {}, 6);
-  for (QLineEdit* box : {text_devidecnt_, text_devidefilesize_}) box->setAlignment(Qt::AlignRight);
+  for (QLineEdit* box : {text_devidecnt_, text_devidefilesize_}) {
+    box->setAlignment(Qt::AlignRight);
+    box->setMaximumWidth(box->minimumWidth());
+  }
   combo_devidedatekind_ = Named(new QComboBox(frame), QStringLiteral("Combo_devidedatekind"));
   combo_devidedatekind_->addItems(
       {QStringLiteral("日別"), QStringLiteral("週別"), QStringLiteral("月別")});

@@ -395,7 +395,8 @@ class MainWindowTest : public QObject {
     Repeating press([&] {
       if (!f.window->IsRunning()) return false;
       const QString status = f.Status();
-      if (status.startsWith(QStringLiteral("msg( ")) && status.mid(5).section(u' ', 0, 0).toInt() >= 5) {
+      if (status.startsWith(QStringLiteral("msg( ")) &&
+          status.mid(5).section(u' ', 0, 0).toInt() >= 5) {
         QTest::keyClick(f.window.get(), Qt::Key_Escape);
         pressed = true;
         return true;
