@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <filesystem>
 #include <ostream>
+#include <system_error>
 
 #include "cli/exit_status.h"
 #include "text/cp932.h"
@@ -99,7 +101,64 @@ std::u16string AbsoluteOutput(const std::string& out) {
   return FromUtf8(normal);
 }
 
+// --detail N, --set N, --delete N, --comment N TEXT: one of them per call.
+void AddHistoryActions(CLI::App* history, HistoryOptions& h, std::string& number,
+                       std::vector<std::string>& comment_args) {
+  auto action = [&h, &number](HistoryAction which) {
+    return [&h, &number, which](const std::string& value) {
+      h.action = which;
+      number = value;
+    };
+  };
+  std::vector<CLI::Option*> actions = {
+      history
+          ->add_option_function<std::string>("--detail", action(HistoryAction::Detail),
+                                             "print everything the history holds on entry N")
+          ->type_name("N"),
+      history
+          ->add_option_function<std::string>(
+              "--set", action(HistoryAction::Set),
+              "set entry N into tmind.ini, so that `tmind run` goes on with its next message")
+          ->type_name("N"),
+      history
+          ->add_option_function<std::string>("--delete", action(HistoryAction::Delete),
+                                             "delete entry N")
+          ->type_name("N"),
+      history->add_option("--comment", comment_args, "set the comment of entry N (\"\" removes it)")
+          ->expected(2)
+          ->option_text("N TEXT"),
+  };
+  actions.back()->each([&h](const std::string&) { h.action = HistoryAction::Comment; });
+  for (std::size_t i = 0; i < actions.size(); ++i)
+    for (std::size_t j = i + 1; j < actions.size(); ++j) actions[i]->excludes(actions[j]);
+}
+
+// A whole positive number of digits only; nullopt otherwise.
+std::optional<long long> EntryNumber(const std::string& text) {
+  long long number = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, number);
+  if (ec != std::errc() || ptr != end || number < 1) return std::nullopt;
+  return number;
+}
+
 }  // namespace
+
+const char* HistoryOptionName(HistoryAction action) {
+  switch (action) {
+    case HistoryAction::Detail:
+      return "--detail";
+    case HistoryAction::Set:
+      return "--set";
+    case HistoryAction::Delete:
+      return "--delete";
+    case HistoryAction::Comment:
+      return "--comment";
+    case HistoryAction::List:
+      break;
+  }
+  return "history";
+}
 
 std::optional<int> ParseTmindCommandLine(const std::vector<std::string>& args,
                                          TmindOptions& options, std::ostream& out,
@@ -117,7 +176,10 @@ std::optional<int> ParseTmindCommandLine(const std::vector<std::string>& args,
                 "after a completed run build the viewer's pages and print the file to read");
   run->add_flag("--open", options.open, "like --view, and open that file");
 
-  CLI::App* history = app.add_subcommand("history", "the download history, newest first");
+  CLI::App* history = app.add_subcommand("history", "the download history, newest first, numbered");
+  std::string history_number;
+  std::vector<std::string> comment_args;
+  AddHistoryActions(history, options.history, history_number, comment_args);
   CLI::App* view = app.add_subcommand(
       "view", "build the list and frame pages for the current output and print the page's path");
   AnswerFlags(view, options.answers);
@@ -146,6 +208,20 @@ std::optional<int> ParseTmindCommandLine(const std::vector<std::string>& args,
     if (options.open) options.view = true;
   } else if (history->parsed()) {
     options.command = TmindCommand::History;
+    if (options.history.action == HistoryAction::Comment) {
+      history_number = comment_args.at(0);
+      options.history.comment = comment_args.at(1);
+    }
+    if (options.history.action != HistoryAction::List) {
+      std::optional<long long> number = EntryNumber(history_number);
+      if (!number) {
+        err << "tmind: " << HistoryOptionName(options.history.action)
+            << ": expected an entry number as `tmind history` lists them, got '" << history_number
+            << "'\n";
+        return kExitUsage;
+      }
+      options.history.number = *number;
+    }
   } else if (view->parsed()) {
     options.command = TmindCommand::View;
   } else {

@@ -27,6 +27,14 @@ struct FieldOptions {
 
 enum class TmindCommand { Run, History, View, Update };
 
+// What `tmind history` does: list, or act on entry `number` as the list numbers them.
+enum class HistoryAction { List, Detail, Set, Delete, Comment };
+struct HistoryOptions {
+  HistoryAction action = HistoryAction::List;
+  long long number = 0;  // 1 = the newest entry
+  std::string comment;   // --comment's text (UTF-8)
+};
+
 struct TmindOptions {
   TmindCommand command = TmindCommand::Run;
   std::optional<std::string> home;
@@ -34,7 +42,11 @@ struct TmindOptions {
   FieldOptions fields;
   bool view = false;  // run: build the viewer's pages after a completed run and print the path
   bool open = false;  // run, view: also open that file
+  HistoryOptions history;
 };
+
+// The option that asks for the action: "--detail", "--set", "--delete", "--comment".
+const char* HistoryOptionName(HistoryAction action);
 
 // Parses tmind's command line. Returns the exit status when the program should end here
 // (--help, --version, a usage error, each already printed), else nullopt with `options` filled.

@@ -1,14 +1,67 @@
+#include <cstddef>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "app/app_dir.h"
+#include "app/definition_lists.h"
+#include "app/settings_file.h"
+#include "cli/cli_event_pump.h"
 #include "cli/exit_status.h"
 #include "cli/terminal_dialogs.h"
 #include "cli/tmind_commands.h"
 #include "core/app_info.h"
 #include "core/clock.h"
+#include "history/history_list.h"
 #include "text/cp932.h"
+#include "view/history_set.h"
 
 namespace threadminder {
+namespace {
+
+std::optional<std::u16string> HomeOption(const TmindOptions& options) {
+  if (!options.home) return std::nullopt;
+  return FromUtf8(*options.home);
+}
+
+// Entry N of the list as `tmind history` numbers it (newest first), or nullopt after telling
+// the user that there is no such entry.
+std::optional<HistoryEntry> ListedEntry(const HistoryStore& history, const TmindOptions& options,
+                                        const Clock& clock, const CliContext& cli) {
+  // Sorted for numbering only: record.dat keeps its order.
+  HistoryStore sorted = history;
+  sorted.SortHistory(clock);
+  const long long number = options.history.number;
+  if (number < 1 || number > static_cast<long long>(sorted.entries.size())) {
+    cli.err << "tmind: " << HistoryOptionName(options.history.action) << ": no entry " << number
+            << " in the history (" << sorted.entries.size() << " entries; `tmind history` lists "
+            << "them)\n";
+    return std::nullopt;
+  }
+  return sorted.entries[static_cast<std::size_t>(number - 1)];
+}
+
+// --set N: as the window's Set, then saved as the window saves on exit.
+int SetCommand(const TmindOptions& options, const CliContext& cli, Dialogs& dialogs) {
+  CliEventPump pump;
+  std::optional<AppPaths> paths = StartUp(HomeOption(options), FindBundledDefsDir(), dialogs);
+  if (!paths) return kExitFailure;
+  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
+  SystemClock clock;
+  HistoryStore history;
+  history.LoadHistory(paths->history_path, dialogs, clock);
+  std::optional<HistoryEntry> entry = ListedEntry(history, options, clock, cli);
+  if (!entry) return kExitUsage;
+  const HistorySetResult set =
+      SetHistoryToMain(*entry, loaded.settings, loaded.boards, loaded.outputs);
+  if (!SaveSettings(paths->settings_path, set.settings)) {
+    cli.err << "tmind: could not write " << ToUtf8(paths->settings_path) << '\n';
+    return kExitFailure;
+  }
+  return kExitCompleted;
+}
+
+}  // namespace
 
 std::string HistoryLine(const HistoryEntry& e) {
   // The title comes from a page: a TAB or an escape sequence in it must stay inert.
@@ -20,9 +73,10 @@ std::string HistoryLine(const HistoryEntry& e) {
 int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
   TerminalDialogs dialogs(options.answers,
                           {cli.in, cli.err, cli.in_is_terminal, cli.err_is_terminal});
-  std::optional<std::u16string> home;
-  if (options.home) home = FromUtf8(*options.home);
-  const std::u16string app_dir = ResolveAppDir(home);
+  const HistoryAction action = options.history.action;
+  if (action == HistoryAction::Set) return SetCommand(options, cli, dialogs);
+
+  const std::u16string app_dir = ResolveAppDir(HomeOption(options));
   if (app_dir.empty()) {
     dialogs.ShowMessage(kAppName, DialogIcon::Error,
                         u"ホームフォルダが見つかりません。--home でフォルダを指定してください");
@@ -32,15 +86,45 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
   SystemClock clock;
   HistoryStore history;
   history.LoadHistory(paths.history_path, dialogs, clock);
-  if (history.entries.empty()) {
-    dialogs.ShowMessage(kAppName, DialogIcon::Warning, u"履歴情報は有りません\r\n");
+
+  if (action == HistoryAction::List) {
+    if (history.entries.empty()) {
+      dialogs.ShowMessage(kAppName, DialogIcon::Warning, u"履歴情報は有りません\r\n");
+      return kExitCompleted;
+    }
+    HistoryStore sorted = history;
+    sorted.SortHistory(clock);
+    // Numbered from 1, newest first: the N that --detail, --set, --delete and --comment take.
+    for (std::size_t i = 0; i < sorted.entries.size(); ++i)
+      cli.out << (i + 1) << '\t' << HistoryLine(sorted.entries[i]) << '\n';
+    cli.out.flush();
     return kExitCompleted;
   }
-  // Sorted for showing only: record.dat keeps its order.
-  HistoryStore sorted = history;
-  sorted.SortHistory(clock);
-  for (const auto& entry : sorted.entries) cli.out << HistoryLine(entry) << '\n';
-  cli.out.flush();
+
+  std::optional<HistoryEntry> entry = ListedEntry(history, options, clock, cli);
+  if (!entry) return kExitUsage;
+  if (action == HistoryAction::Detail) {
+    const DefinitionList<OutputListEntry> outputs =
+        FillOutputList(paths.app_dir, paths.settings_path);
+    cli.out << TerminalText(HistoryDetailText(*entry, OutputTypeName(outputs, entry->out_file)));
+    cli.out.flush();
+    return kExitCompleted;
+  }
+
+  // Entries are unique by topic, output and split kind once loaded, so the listed entry is found
+  // again in file order.
+  const int index = history.FindHistoryEntry(*entry, true);
+  if (index < 0) return kExitFailure;
+  if (action == HistoryAction::Delete) {
+    history.entries.erase(history.entries.begin() + index);
+  } else {
+    history.entries[static_cast<std::size_t>(index)].comment = FromUtf8(options.history.comment);
+  }
+  // Saved at once: unlike the window, no later run end or exit saves for us.
+  if (!history.SaveHistory(paths.history_path)) {
+    cli.err << "tmind: could not write " << ToUtf8(paths.history_path) << '\n';
+    return kExitFailure;
+  }
   return kExitCompleted;
 }
 

@@ -24,7 +24,8 @@ struct CliContext {
 // tmind run: the saved settings with the field options applied, one harvest run, the settings
 // written back. The exit status of the run's ending.
 int RunCommand(const TmindOptions& options, const CliContext& cli);
-// tmind history: one line per entry, newest first.
+// tmind history: one numbered line per entry, newest first; with --detail, --set, --delete or
+// --comment, that action on entry N of the list (exit 64 when there is no entry N).
 int HistoryCommand(const TmindOptions& options, const CliContext& cli);
 // tmind view: the viewer's pages for the saved output; prints the file to read.
 int ViewCommand(const TmindOptions& options, const CliContext& cli);

@@ -127,11 +127,11 @@ void HistoryStore::LoadHistory(std::u16string_view path, Dialogs& dialogs, const
   }
 }
 
-void HistoryStore::SaveHistory(std::u16string_view path) const {
+bool HistoryStore::SaveHistory(std::u16string_view path) const {
   std::error_code ec;
   if (entries.empty()) {
     fs::remove(ToPath(path), ec);
-    return;
+    return !ec;
   }
   std::u16string text = u"3\r\n";
   for (const auto& entry : entries) {
@@ -140,7 +140,7 @@ void HistoryStore::SaveHistory(std::u16string_view path) const {
       text += u"\r\n";
     }
   }
-  WriteFileAtomically(path, EncodeSjis(text));
+  return WriteFileAtomically(path, EncodeSjis(text));
 }
 
 }  // namespace threadminder

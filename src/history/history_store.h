@@ -32,7 +32,8 @@ class HistoryStore {
   // could overwrite it, and the user is told.
   void LoadHistory(std::u16string_view path, Dialogs& dialogs, const Clock& clock);
   // Writes every entry (format 3, atomic replace) or deletes the file when the store is empty.
-  void SaveHistory(std::u16string_view path) const;
+  // False when that failed; nothing is reported.
+  bool SaveHistory(std::u16string_view path) const;
   // Index of the first entry for the same topic and output, or -1.
   int FindHistoryEntry(const HistoryEntry& probe, bool devide_checked) const;
   // Newest first by last_date.

@@ -1,0 +1,71 @@
+#include "tmind_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "text/cp932.h"
+
+extern char** environ;
+
+namespace threadminder::testing {
+
+TmindResult RunTmind(const TempDir& scratch, const std::vector<std::string>& args,
+                     std::chrono::seconds limit, const std::function<void(pid_t)>& while_running) {
+  const std::string program = std::string(TM_BIN_DIR) + "/tmind";
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const std::string out_path = (scratch.path() / "tmind.out").string();
+  const std::string err_path = (scratch.path() / "tmind.err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  TmindResult result;
+  if (spawned != 0) {
+    result.err = "cannot start " + program;
+    return result;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    if (while_running) while_running(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = scratch.Read("tmind.out");
+  result.err = scratch.Read("tmind.err");
+  return result;
+}
+
+std::string SjisLines(std::u16string_view text) {
+  std::u16string crlf;
+  for (char16_t c : text) {
+    if (c == u'\n') crlf += u'\r';
+    crlf += c;
+  }
+  return EncodeSjis(crlf);
+}
+
+}  // namespace threadminder::testing

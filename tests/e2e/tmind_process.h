@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace threadminder::testing {
+
+struct TmindResult {
+  int status = -1;
+  bool timed_out = false;
+  std::string out, err;
+};
+
+// Runs build/bin/tmind with stdin from /dev/null and its output in files of `scratch`; kills it
+// after `limit`. `while_running` is called every poll and may signal the process.
+TmindResult RunTmind(const TempDir& scratch, const std::vector<std::string>& args,
+                     std::chrono::seconds limit = std::chrono::seconds(60),
+                     const std::function<void(pid_t)>& while_running = {});
+
+// Text with LF line ends as the Shift_JIS CR LF lines of a definition file.
+std::string SjisLines(std::u16string_view text);
+
+}  // namespace threadminder::testing
