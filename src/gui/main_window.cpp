@@ -26,9 +26,11 @@
 #include "app/network_label.h"
 #include "app/settings_file.h"
 #include "core/app_info.h"
+#include "gui/history_window.h"
 #include "gui/network_window.h"
 #include "gui/qt_text.h"
 #include "harvest/harvest_run.h"
+#include "view/history_set.h"
 #include "view/output_chooser.h"
 #include "view/output_viewer.h"
 #include "view/url_drop.h"
@@ -132,6 +134,12 @@ FormMain::FormMain(AppPaths paths, Dialogs& dialogs, Shell& shell, OutputChooser
   for (QLineEdit* field : {text_url1_, text_url2_, text_out_}) field->installEventFilter(this);
   label_network_->installEventFilter(this);
   SetRunMode(false);
+  open_history = [this] {
+    FormRecord window(
+        history_, outputs_, [this](const HistoryEntry& entry) { SetHistoryEntry(entry); }, dialogs_,
+        shell_, this);
+    window.exec();
+  };
 }
 
 FormMain::~FormMain() = default;
@@ -677,6 +685,17 @@ void FormMain::Command_Record_Click() {
   }
   history_.SortHistory(clock_);
   if (open_history) open_history();
+}
+
+void FormMain::SetHistoryEntry(const HistoryEntry& entry) {
+  // An entry whose definition file is gone leaves the selection the user sees.
+  DefinitionList<BoardListEntry> boards = boards_;
+  boards.selected = combo_bbs_->currentIndex();
+  DefinitionList<OutputListEntry> outputs = outputs_;
+  outputs.selected = combo_out_->currentIndex();
+  const HistorySetResult set = SetHistoryToMain(entry, ReadForm(), boards, outputs);
+  ShowFields(set.settings);
+  SelectDefinitions(set.board_selected, set.output_selected);
 }
 
 void FormMain::Command_Network_Click() {

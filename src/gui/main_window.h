@@ -84,7 +84,11 @@ class FormMain final : public QMainWindow {
   Shell& ShellSeam() { return shell_; }
   const Clock& ClockSeam() const { return clock_; }
 
-  // Opens the history window over History(); empty until that window exists.
+  // Copies a history entry into the controls the way settings are restored, with the board and
+  // output type selected when their files are still listed.
+  void SetHistoryEntry(const HistoryEntry& entry);
+
+  // Shows the history window over History(), modally (tests replace it).
   std::function<void()> open_history;
   // The computer facts of the version box (a fake in tests).
   std::function<SystemFacts()> system_facts = [] { return ReadSystemFacts(); };
