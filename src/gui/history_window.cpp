@@ -1,5 +1,7 @@
 #include "gui/history_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,8 +27,8 @@ namespace {
 
 const std::u16string kTitle = kAppName;
 
-// Draws a history line with tab stops at the widths its columns are fitted to (in Shift_JIS
-// bytes), so the columns line up in a proportional font.
+// Draws a history line in columns at the widths its fields are fitted to (in Shift_JIS bytes),
+// so they line up in a proportional font; a field wider than its column is elided there.
 class HistoryLineDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -35,25 +37,34 @@ class HistoryLineDelegate final : public QStyledItemDelegate {
              const QModelIndex& index) const override {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    const QString text = item.text;
+    const QStringList fields = item.text.split(u'\t');
     item.text.clear();
     const QWidget* widget = item.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
-    // One Shift_JIS byte is half a full-width character.
-    const qreal byte = item.fontMetrics.horizontalAdvance(QChar(0x56FD)) / 2.0;
-    const qreal gap = byte;
-    QTextOption layout;
-    layout.setWrapMode(QTextOption::NoWrap);
-    // "mm/dd hh:nn (number) " is 19 bytes, the board 19, the title 29.
-    layout.setTabArray({19 * byte + gap, 38 * byte + 2 * gap, 67 * byte + 3 * gap});
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    const QFontMetrics& metrics = item.fontMetrics;
+    // A byte is half a full-width character, or one half-width digit when that is wider.
+    const int byte = std::max((metrics.horizontalAdvance(QChar(0x56FD)) + 1) / 2,
+                              metrics.horizontalAdvance(u'0'));
+    const int gap = byte;
+    // Date, time and "(number)" take 19 bytes; the board 19; the title before a comment 29.
+    const int widths[] = {19 * byte + gap, 19 * byte + gap, 29 * byte + gap};
+    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
     painter->save();
     painter->setPen(item.palette.color(
         option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(item.font);
-    painter->drawText(area, text, layout);
+    for (qsizetype i = 0; i < fields.size() && area.width() > 0; ++i) {
+      const bool last = i == fields.size() - 1 || i >= 3;
+      const int width = last ? area.width() : std::min(widths[i], area.width());
+      const QString shown = last ? fields.mid(i).join(u' ')
+                                 : metrics.elidedText(fields[i], Qt::ElideRight, width - gap);
+      painter->drawText(QRect(area.left(), area.top(), width, area.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+      if (last) break;
+      area.setLeft(area.left() + width);
+    }
     painter->restore();
   }
 };
@@ -93,7 +104,7 @@ FormRecord::FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry
   list_recod_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_recod_->installEventFilter(this);
   const int char_width = list_recod_->fontMetrics().horizontalAdvance(QChar(0x56FD));
-  list_recod_->setMinimumSize(char_width * 52, char_width * 18);
+  list_recod_->setMinimumSize(char_width * 62, char_width * 18);
   connect(list_recod_, &QListView::doubleClicked, this, &FormRecord::List_Recod_DblClick);
   connect(list_recod_, &QListView::customContextMenuRequested, this, &FormRecord::ShowListPop);
 
