@@ -1,5 +1,9 @@
 #include "text/date_time.h"
 
+#include <algorithm>
+#include <ctime>
+#include <iterator>
+
 namespace threadminder {
 namespace {
 
@@ -48,6 +52,7 @@ class Reader {
   explicit Reader(std::u16string_view text) : text_(text) {}
 
   bool AtEnd() const { return pos_ >= text_.size(); }
+  std::size_t Position() const { return pos_; }
   char16_t Peek() const { return AtEnd() ? u'\0' : text_[pos_]; }
   bool Take(char16_t c) {
     if (Peek() != c) return false;
@@ -80,6 +85,89 @@ bool IsWeekdayKanji(char16_t c) {
   return std::u16string_view(u"日月火水木金土").find(c) != std::u16string_view::npos;
 }
 
+// "2001/02/03", "2001-2-3", "01/02/03" (two-digit years 00-29 are 20xx, 30-99 19xx) and
+// "2010年2月23日".
+bool ReadDate(Reader& in, DateTime& value) {
+  const std::size_t start = in.Position();
+  if (!in.Number(2, 4, &value.year)) return false;
+  const std::size_t digits = in.Position() - start;
+  if (digits == 3) return false;
+  if (digits == 4 && in.Take(u'年')) {
+    return in.Number(1, 2, &value.month) && in.Take(u'月') && in.Number(1, 2, &value.day) &&
+           in.Take(u'日');
+  }
+  const char16_t separator = in.Peek();
+  if (separator != u'/' && separator != u'-') return false;
+  if (digits == 2) value.year += value.year < 30 ? 2000 : 1900;
+  in.Take(separator);
+  return in.Number(1, 2, &value.month) && in.Take(separator) && in.Number(1, 2, &value.day);
+}
+
+// "(土)", "（土）" or "(Sat)" after the date; which day it names is not checked.
+bool ReadWeekday(Reader& in) {
+  const char16_t close = in.Peek() == u'(' ? u')' : u'）';
+  in.Take(in.Peek());
+  if (IsWeekdayKanji(in.Peek())) {
+    in.Take(in.Peek());
+  } else {
+    std::u16string name;
+    for (int i = 0; i < 3 && !in.AtEnd(); ++i) {
+      char16_t c = in.Peek();
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      name += c;
+      in.Take(in.Peek());
+    }
+    static constexpr std::u16string_view kNames[] = {u"sun", u"mon", u"tue", u"wed",
+                                                     u"thu", u"fri", u"sat"};
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) return false;
+  }
+  return in.Take(close);
+}
+
+// "12:34", "12:34:56", "12:34:56.78" (the fraction is dropped) and "0時52分59秒".
+bool ReadTime(Reader& in, DateTime& value) {
+  if (!in.Number(1, 2, &value.hour)) return false;
+  if (in.Take(u'時')) {
+    if (!in.Number(1, 2, &value.minute) || !in.Take(u'分')) return false;
+    if (in.Peek() >= u'0' && in.Peek() <= u'9')
+      return in.Number(1, 2, &value.second) && in.Take(u'秒');
+    return true;
+  }
+  if (!in.Take(u':') || !in.Number(1, 2, &value.minute)) return false;
+  if (in.Take(u':')) {
+    if (!in.Number(1, 2, &value.second)) return false;
+    if (in.Take(u'.')) {
+      int fraction = 0;
+      if (!in.Number(1, 9, &fraction)) return false;
+    }
+  }
+  return true;
+}
+
+// "Z" or "+09:00" / "-0500": the zone's offset from UTC in seconds; nullopt when none is given.
+std::optional<int> ReadZone(Reader& in) {
+  if (in.Take(u'Z')) return 0;
+  const char16_t sign = in.Peek();
+  if (sign != u'+' && sign != u'-') return std::nullopt;
+  in.Take(sign);
+  int hours = 0;
+  int minutes = 0;
+  if (!in.Number(2, 2, &hours)) return std::nullopt;
+  in.Take(u':');
+  in.Number(2, 2, &minutes);
+  const int offset = (hours * 60 + minutes) * 60;
+  return sign == u'-' ? -offset : offset;
+}
+
+// A time given in a zone, as the local date and time of this machine.
+DateTime ToLocalTime(const DateTime& value, int offset_seconds) {
+  const std::time_t utc = static_cast<std::time_t>(ToSerialSeconds(value) - offset_seconds);
+  std::tm local{};
+  if (localtime_r(&utc, &local) == nullptr) return value;
+  return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
+}
+
 void AppendPadded(std::u16string& out, int value, int digits) {
   std::u16string number;
   unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
@@ -105,32 +193,28 @@ std::optional<DateTime> ParseDateTime(std::u16string_view text) {
   Reader in(text);
   DateTime value;
   in.SkipSpaces();
-  if (!in.Number(4, 4, &value.year)) return std::nullopt;
-  char16_t separator = in.Peek();
-  if (separator != u'/' && separator != u'-') return std::nullopt;
-  in.Take(separator);
-  if (!in.Number(1, 2, &value.month) || !in.Take(separator) || !in.Number(1, 2, &value.day)) {
-    return std::nullopt;
+  if (!ReadDate(in, value)) return std::nullopt;
+  if (in.Take(u'T')) {
+    // ISO 8601: the time follows at once, then an optional zone.
+    if (!ReadTime(in, value)) return std::nullopt;
+    std::optional<int> offset = ReadZone(in);
+    in.SkipSpaces();
+    if (!in.AtEnd() || !IsValidDate(value)) return std::nullopt;
+    if (offset) return ToLocalTime(value, *offset);
+    return value;
   }
-  // The weekday of the DAT form, in half-width or full-width parentheses.
+  if (in.Peek() == u' ') in.SkipSpaces();
   if (in.Peek() == u'(' || in.Peek() == u'（') {
-    char16_t close = in.Peek() == u'(' ? u')' : u'）';
-    in.Take(in.Peek());
-    if (!IsWeekdayKanji(in.Peek())) return std::nullopt;
-    in.Take(in.Peek());
-    if (!in.Take(close)) return std::nullopt;
-  } else if (!in.AtEnd() && in.Peek() != u' ') {
+    if (!ReadWeekday(in)) return std::nullopt;
+  } else if (!in.AtEnd() && text[in.Position() - 1] != u' ' && text[in.Position() - 1] != u'日') {
     // Digits run on from the day would be read as part of the time ("2001/1/112:00").
     return std::nullopt;
   }
   in.SkipSpaces();
   if (!in.AtEnd()) {
-    if (!in.Number(1, 2, &value.hour) || !in.Take(u':') || !in.Number(1, 2, &value.minute)) {
-      return std::nullopt;
-    }
-    if (in.Take(u':') && !in.Number(1, 2, &value.second)) return std::nullopt;
-    in.SkipSpaces();
-    if (!in.AtEnd()) return std::nullopt;
+    if (!ReadTime(in, value)) return std::nullopt;
+    // Boards write more after the time ("ID:abc"); it must be set off by a space.
+    if (!in.AtEnd() && !in.Take(u' ')) return std::nullopt;
   }
   if (!IsValidDate(value)) return std::nullopt;
   return value;

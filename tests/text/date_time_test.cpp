@@ -2,13 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "text/cp932.h"
 #include "text/search.h"
 
 namespace threadminder {
 namespace {
+
+// Sets TZ for one test and restores it after.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 TEST(ParseDateTime, ReadsTheAcceptedForms) {
   struct Case {
@@ -34,14 +58,55 @@ TEST(ParseDateTime, ReadsTheAcceptedForms) {
       {u"2001/02/03 12", std::nullopt},
       {u"2001/1/112:00", std::nullopt},  // not 11 January at 2:00
       {u"2001/02/03(土)12:34", DateTime{2001, 2, 3, 12, 34, 0}},
-      {u"2001/02/03 12:34 x", std::nullopt},
-      {u"01/02/03", std::nullopt},
+      {u"2001/02/03 12:34x", std::nullopt},
+      {u"001/02/03", std::nullopt},
       {u"abc", std::nullopt},
       {u"", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseDateTime(c.text), c.expected) << ToUtf8(c.text);
   }
+}
+
+// The forms boards write today; each reads as the local date and time it names.
+TEST(ParseDateTime, ReadsTheFormsBoardsWrite) {
+  struct Case {
+    std::u16string text;
+    std::optional<DateTime> expected;
+  } cases[] = {
+      {u"10/02/23", DateTime{2010, 2, 23, 0, 0, 0}},
+      {u"29/12/31 23:59", DateTime{2029, 12, 31, 23, 59, 0}},
+      {u"30-01-02", DateTime{1930, 1, 2, 0, 0, 0}},
+      {u"99/01/02", DateTime{1999, 1, 2, 0, 0, 0}},
+      {u"2010/02/23(火) 00:52:59", DateTime{2010, 2, 23, 0, 52, 59}},
+      {u"2010/02/23 (Tue) 00:52", DateTime{2010, 2, 23, 0, 52, 0}},
+      {u"10/02/23(THU) 1:02", DateTime{2010, 2, 23, 1, 2, 0}},
+      {u"2010/02/23(Xyz) 1:02", std::nullopt},
+      {u"2010年2月23日 0時52分59秒", DateTime{2010, 2, 23, 0, 52, 59}},
+      {u"2010年2月23日 0時52分", DateTime{2010, 2, 23, 0, 52, 0}},
+      {u"2010年2月23日", DateTime{2010, 2, 23, 0, 0, 0}},
+      {u"2010年2月30日", std::nullopt},
+      {u"2024-01-02T12:34:56", DateTime{2024, 1, 2, 12, 34, 56}},
+      {u"2024-01-02T12:34", DateTime{2024, 1, 2, 12, 34, 0}},
+      {u"2010/02/23 00:52:59.12", DateTime{2010, 2, 23, 0, 52, 59}},
+      {u"2010/02/23(火) 00:52:59.12 ID:aBc/+", DateTime{2010, 2, 23, 0, 52, 59}},
+      {u"2010/02/23 00:52 ID:abc", DateTime{2010, 2, 23, 0, 52, 0}},
+      {u"2010/02/23 00:52:", std::nullopt},
+      {u"2010/02/23 00:52:59.", std::nullopt},
+      {u"2024-01-02T12:34:56X", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseDateTime(c.text), c.expected) << ToUtf8(c.text);
+  }
+}
+
+// A zone named in an ISO 8601 time converts to this machine's local time.
+TEST(ParseDateTime, ConvertsIsoZonesToLocalTime) {
+  ScopedTimeZone tokyo("JST-9");  // a POSIX zone: no tzdata needed
+  EXPECT_EQ(ParseDateTime(u"2024-01-02T03:04:05Z"), (DateTime{2024, 1, 2, 12, 4, 5}));
+  EXPECT_EQ(ParseDateTime(u"2024-01-02T03:04:05+09:00"), (DateTime{2024, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(ParseDateTime(u"2024-01-02T03:04:05.5-0500"), (DateTime{2024, 1, 2, 17, 4, 5}));
+  EXPECT_EQ(ParseDateTime(u"2023-12-31T20:00:00Z"), (DateTime{2024, 1, 1, 5, 0, 0}));
 }
 
 // The DAT date form the output writes reads back as the same date and time.
