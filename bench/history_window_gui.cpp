@@ -41,9 +41,9 @@ void BM_OpenHistoryWindow(benchmark::State& state) {
   DefinitionList<OutputListEntry> outputs;
   testing::RecordingDialogs dialogs;
   NoShell shell;
+  WatchList watch;
   for (auto _ : state) {
-    FormRecord window(
-        store, outputs, [](const HistoryEntry&) {}, dialogs, shell);
+    FormRecord window(store, outputs, watch, {}, dialogs, shell);
     window.show();
     QApplication::processEvents();
     benchmark::DoNotOptimize(window.grab());
@@ -60,8 +60,8 @@ void BM_ScrollHistoryList(benchmark::State& state) {
   DefinitionList<OutputListEntry> outputs;
   testing::RecordingDialogs dialogs;
   NoShell shell;
-  FormRecord window(
-      store, outputs, [](const HistoryEntry&) {}, dialogs, shell);
+  WatchList watch;
+  FormRecord window(store, outputs, watch, {}, dialogs, shell);
   window.show();
   auto* list = window.findChild<QListView*>(QStringLiteral("List_Recod"));
   QScrollBar* bar = list->verticalScrollBar();

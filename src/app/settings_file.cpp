@@ -5,6 +5,7 @@
 
 #include "core/app_info.h"
 #include "core/profile_writer.h"
+#include "core/save_report.h"
 #include "core/section_file.h"
 #include "text/number.h"
 #include "text/path_text.h"
@@ -141,10 +142,19 @@ std::vector<std::pair<std::u16string, std::u16string>> SettingsKeys(const MainSe
   return keys;
 }
 
-bool SaveSettings(std::u16string_view settings_path, const MainSettings& settings) {
+bool SaveSettings(std::u16string_view settings_path, const MainSettings& settings,
+                  std::u16string* error) {
   // One atomic replace rather than a write per key: a failure half way cannot leave a file
   // with some keys new and some old.
-  return WriteProfileStrings(settings_path, u"main", SettingsKeys(settings));
+  return WriteProfileStrings(settings_path, u"main", SettingsKeys(settings), error);
+}
+
+bool SaveSettingsReported(std::u16string_view settings_path, const MainSettings& settings,
+                          Dialogs& dialogs) {
+  std::u16string error;
+  if (SaveSettings(settings_path, settings, &error)) return true;
+  ReportSaveFailure(dialogs, kSettingsNotSaved, settings_path, error);
+  return false;
 }
 
 std::u16string MainWindowCaption() {

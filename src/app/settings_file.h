@@ -36,8 +36,13 @@ LoadedSettings LoadSettings(const AppPaths& paths, Dialogs& dialogs, EventPump& 
 // the selected entries. An option index outside 0..2 (none selected) is left out.
 std::vector<std::pair<std::u16string, std::u16string>> SettingsKeys(const MainSettings& settings);
 // The unload step's settings half: every key in one atomic replace of tmind.ini. The caller
-// saves the history first. False when the file could not be written.
-bool SaveSettings(std::u16string_view settings_path, const MainSettings& settings);
+// saves the history first. False when the file could not be written, with the system's reason
+// in `error`.
+bool SaveSettings(std::u16string_view settings_path, const MainSettings& settings,
+                  std::u16string* error = nullptr);
+// SaveSettings that tells the user, with the path and the system's reason, when it failed.
+bool SaveSettingsReported(std::u16string_view settings_path, const MainSettings& settings,
+                          Dialogs& dialogs);
 
 // "Threadminder ver0.26".
 std::u16string MainWindowCaption();

@@ -36,7 +36,9 @@ void InstallInterruptHandler(bool on_terminal) {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  // A logout (SIGHUP) or a service manager's stop (SIGTERM) ends the run as Ctrl-C does, so
+  // the footer, the history and the settings are saved.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 
 bool InterruptRequested() { return g_interrupts != 0; }

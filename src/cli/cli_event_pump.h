@@ -7,8 +7,8 @@
 
 namespace threadminder {
 
-// Ctrl-C: the first asks the run to stop (it ends as a cancelled run), a second ends the
-// program at once with status 130.
+// Ctrl-C, SIGTERM and SIGHUP: the first asks the run to stop (it ends as a cancelled run), a
+// second ends the program at once with status 130.
 void InstallInterruptHandler(bool on_terminal);
 // True once Ctrl-C has been pressed.
 bool InterruptRequested();

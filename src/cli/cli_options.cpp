@@ -38,6 +38,19 @@ void AnswerFlags(CLI::App* app, AnswerMode& answers) {
   yes->excludes(no);
 }
 
+void AddUpdateKinds(CLI::App* update, UpdateKinds& kinds) {
+  auto kind_flag = [update, &kinds](const std::string& name, UpdateKinds value,
+                                    const std::string& help) {
+    return update->add_flag_callback(
+        name, [&kinds, value] { kinds = value; }, help);
+  };
+  CLI::Option* boards = kind_flag("--bbs", UpdateKinds::Boards, "board definitions (*.bbs) only");
+  CLI::Option* outputs = kind_flag("--out", UpdateKinds::Outputs, "output types (*.out) only");
+  CLI::Option* both = kind_flag("--both", UpdateKinds::Both, "both kinds (the default)");
+  boards->excludes(outputs)->excludes(both);
+  outputs->excludes(both);
+}
+
 void AddFieldOptions(CLI::App* run, FieldOptions& f) {
   TextOption(run, "--url1", f.url1, "topic URL up to the message number");
   TextOption(run, "--url2", f.url2, "topic URL after the message number");
@@ -184,8 +197,16 @@ std::optional<int> ParseTmindCommandLine(const std::vector<std::string>& args,
       "view", "build the list and frame pages for the current output and print the page's path");
   AnswerFlags(view, options.answers);
   view->add_flag("--open", options.open, "also open the page");
-  CLI::App* update = app.add_subcommand("update", "definition updates (not available yet)");
-  update->allow_extras();
+  CLI::App* update = app.add_subcommand(
+      "update", "fetch newer board definitions and output types from the support site");
+  AddUpdateKinds(update, options.update_kinds);
+  CLI::Option* all = update->add_flag_callback(
+      "--yes", [&options] { options.answers = AnswerMode::Yes; },
+      "download every offered file (and retry a failed request)");
+  CLI::Option* none = update->add_flag_callback(
+      "--no", [&options] { options.answers = AnswerMode::No; },
+      "download nothing, only list what is offered");
+  all->excludes(none);
 
   std::vector<const char*> argv;
   for (const auto& arg : args) argv.push_back(arg.c_str());

@@ -7,6 +7,7 @@
 
 #include "app/settings_file.h"
 #include "cli/terminal_dialogs.h"
+#include "update/update_check.h"
 
 namespace threadminder {
 
@@ -43,6 +44,7 @@ struct TmindOptions {
   bool view = false;  // run: build the viewer's pages after a completed run and print the path
   bool open = false;  // run, view: also open that file
   HistoryOptions history;
+  UpdateKinds update_kinds = UpdateKinds::Both;  // update: --bbs, --out, --both
 };
 
 // The option that asks for the action: "--detail", "--set", "--delete", "--comment".

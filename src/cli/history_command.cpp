@@ -2,6 +2,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/app_dir.h"
 #include "app/definition_lists.h"
@@ -12,6 +13,7 @@
 #include "cli/tmind_commands.h"
 #include "core/app_info.h"
 #include "core/clock.h"
+#include "harvest/run_recovery.h"
 #include "history/history_list.h"
 #include "text/cp932.h"
 #include "view/history_set.h"
@@ -24,21 +26,18 @@ std::optional<std::u16string> HomeOption(const TmindOptions& options) {
   return FromUtf8(*options.home);
 }
 
-// Entry N of the list as `tmind history` numbers it (newest first), or nullopt after telling
-// the user that there is no such entry.
-std::optional<HistoryEntry> ListedEntry(const HistoryStore& history, const TmindOptions& options,
-                                        const Clock& clock, const CliContext& cli) {
-  // Sorted for numbering only: record.dat keeps its order.
-  HistoryStore sorted = history;
-  sorted.SortHistory(clock);
+// Index in `history` of entry N of the list as `tmind history` numbers it (newest first), or
+// nullopt after telling the user that there is no such entry. record.dat keeps its order.
+std::optional<std::size_t> ListedIndex(const HistoryStore& history, const TmindOptions& options,
+                                       const Clock& clock, const CliContext& cli) {
   const long long number = options.history.number;
-  if (number < 1 || number > static_cast<long long>(sorted.entries.size())) {
+  if (number < 1 || number > static_cast<long long>(history.entries.size())) {
     cli.err << "tmind: " << HistoryOptionName(options.history.action) << ": no entry " << number
-            << " in the history (" << sorted.entries.size() << " entries; `tmind history` lists "
+            << " in the history (" << history.entries.size() << " entries; `tmind history` lists "
             << "them)\n";
     return std::nullopt;
   }
-  return sorted.entries[static_cast<std::size_t>(number - 1)];
+  return history.SortedOrder(clock)[static_cast<std::size_t>(number - 1)];
 }
 
 // --set N: as the window's Set, then saved as the window saves on exit.
@@ -46,18 +45,16 @@ int SetCommand(const TmindOptions& options, const CliContext& cli, Dialogs& dial
   CliEventPump pump;
   std::optional<AppPaths> paths = StartUp(HomeOption(options), FindBundledDefsDir(), dialogs);
   if (!paths) return kExitFailure;
-  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
   SystemClock clock;
+  if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
+  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
   HistoryStore history;
   history.LoadHistory(paths->history_path, dialogs, clock);
-  std::optional<HistoryEntry> entry = ListedEntry(history, options, clock, cli);
-  if (!entry) return kExitUsage;
+  const std::optional<std::size_t> index = ListedIndex(history, options, clock, cli);
+  if (!index) return kExitUsage;
   const HistorySetResult set =
-      SetHistoryToMain(*entry, loaded.settings, loaded.boards, loaded.outputs);
-  if (!SaveSettings(paths->settings_path, set.settings)) {
-    cli.err << "tmind: could not write " << ToUtf8(paths->settings_path) << '\n';
-    return kExitFailure;
-  }
+      SetHistoryToMain(history.entries[*index], loaded.settings, loaded.boards, loaded.outputs);
+  if (!SaveSettingsReported(paths->settings_path, set.settings, dialogs)) return kExitFailure;
   return kExitCompleted;
 }
 
@@ -84,6 +81,7 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
   }
   const AppPaths paths = MakeAppPaths(app_dir);
   SystemClock clock;
+  if (RecoverInterruptedRun(paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
   HistoryStore history;
   history.LoadHistory(paths.history_path, dialogs, clock);
 
@@ -92,39 +90,32 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
       dialogs.ShowMessage(kAppName, DialogIcon::Warning, u"履歴情報は有りません\r\n");
       return kExitCompleted;
     }
-    HistoryStore sorted = history;
-    sorted.SortHistory(clock);
+    const std::vector<std::size_t> order = history.SortedOrder(clock);
     // Numbered from 1, newest first: the N that --detail, --set, --delete and --comment take.
-    for (std::size_t i = 0; i < sorted.entries.size(); ++i)
-      cli.out << (i + 1) << '\t' << HistoryLine(sorted.entries[i]) << '\n';
+    for (std::size_t i = 0; i < order.size(); ++i)
+      cli.out << (i + 1) << '\t' << HistoryLine(history.entries[order[i]]) << '\n';
     cli.out.flush();
     return kExitCompleted;
   }
 
-  std::optional<HistoryEntry> entry = ListedEntry(history, options, clock, cli);
-  if (!entry) return kExitUsage;
+  const std::optional<std::size_t> index = ListedIndex(history, options, clock, cli);
+  if (!index) return kExitUsage;
   if (action == HistoryAction::Detail) {
+    const HistoryEntry& entry = history.entries[*index];
     const DefinitionList<OutputListEntry> outputs =
         FillOutputList(paths.app_dir, paths.settings_path);
-    cli.out << TerminalText(HistoryDetailText(*entry, OutputTypeName(outputs, entry->out_file)));
+    cli.out << TerminalText(HistoryDetailText(entry, OutputTypeName(outputs, entry.out_file)));
     cli.out.flush();
     return kExitCompleted;
   }
 
-  // Entries are unique by topic, output and split kind once loaded, so the listed entry is found
-  // again in file order.
-  const int index = history.FindHistoryEntry(*entry, true);
-  if (index < 0) return kExitFailure;
   if (action == HistoryAction::Delete) {
-    history.entries.erase(history.entries.begin() + index);
+    history.entries.erase(history.entries.begin() + static_cast<std::ptrdiff_t>(*index));
   } else {
-    history.entries[static_cast<std::size_t>(index)].comment = FromUtf8(options.history.comment);
+    history.entries[*index].comment = FromUtf8(options.history.comment);
   }
   // Saved at once: unlike the window, no later run end or exit saves for us.
-  if (!history.SaveHistory(paths.history_path)) {
-    cli.err << "tmind: could not write " << ToUtf8(paths.history_path) << '\n';
-    return kExitFailure;
-  }
+  if (!SaveHistoryReported(history, paths.history_path, dialogs)) return kExitFailure;
   return kExitCompleted;
 }
 

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "app/app_dir.h"
+#include "app/home_lock.h"
 #include "app/settings_file.h"
 #include "cli/cli_event_pump.h"
 #include "cli/cli_shell.h"
@@ -11,6 +12,7 @@
 #include "core/clock.h"
 #include "harvest/curl_http_fetcher.h"
 #include "harvest/harvest_run.h"
+#include "harvest/run_recovery.h"
 #include "text/cp932.h"
 
 namespace threadminder {
@@ -33,8 +35,15 @@ int RunCommand(const TmindOptions& options, const CliContext& cli) {
 
   std::optional<AppPaths> paths = StartUp(HomeOption(options), FindBundledDefsDir(), dialogs);
   if (!paths) return kExitFailure;
-  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
+  // The home folder is this command's from the first look at it to the last save.
+  const HomeLock lock(paths->app_dir);
+  if (!lock.held()) {
+    ReportHomeLockRefusal(dialogs, lock);
+    return lock.state() == HomeLock::State::InUse ? kExitRefused : kExitFailure;
+  }
   SystemClock clock;
+  if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
+  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
   HistoryStore history;
   history.LoadHistory(paths->history_path, dialogs, clock);
   std::string error;
@@ -76,12 +85,14 @@ int RunCommand(const TmindOptions& options, const CliContext& cli) {
   progress.Show(form.status);
   progress.Finish();
 
-  // As the window does on exit: the history, then every [main] key, so the next run goes on.
-  history.SaveHistory(paths->history_path);
-  if (!SaveSettings(paths->settings_path, form)) {
-    cli.err << "tmind: could not write " << ToUtf8(paths->settings_path) << '\n';
+  // A run that got under way saved the history and every [main] key itself; after a check
+  // refused it, as the window does on exit, so corrected fields stay.
+  bool saved = summary.saved;
+  if (summary.result == RunResult::Refused && summary.home == HomeLock::State::Held && saved) {
+    saved = SaveHistoryReported(history, paths->history_path, dialogs) &&
+            SaveSettingsReported(paths->settings_path, form, dialogs);
   }
-  return ExitStatusFor(summary.result);
+  return saved ? ExitStatusFor(summary.result) : kExitFailure;
 }
 
 }  // namespace threadminder

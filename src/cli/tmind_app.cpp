@@ -25,8 +25,7 @@ int TmindMain(int argc, char** argv) {
       case TmindCommand::View:
         return ViewCommand(options, cli);
       case TmindCommand::Update:
-        std::cerr << "tmind: update is not available yet\n";
-        return kExitUsage;
+        return UpdateCommand(options, cli);
     }
   } catch (const std::bad_alloc&) {
     std::cerr << "tmind: out of memory\n";

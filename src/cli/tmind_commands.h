@@ -29,6 +29,10 @@ int RunCommand(const TmindOptions& options, const CliContext& cli);
 int HistoryCommand(const TmindOptions& options, const CliContext& cli);
 // tmind view: the viewer's pages for the saved output; prints the file to read.
 int ViewCommand(const TmindOptions& options, const CliContext& cli);
+// tmind update: the definition update check; prints the offered files as the download window
+// lists them and downloads those chosen by --yes or at the terminal. 0 when up to date or all
+// chosen files were installed, 3 when the check or a download failed or nothing was chosen.
+int UpdateCommand(const TmindOptions& options, const CliContext& cli);
 
 // The viewer's choice for the form's output, printed to `out` (and opened when `open`).
 // False when there is nothing to show (a message has said why).

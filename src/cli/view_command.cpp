@@ -9,6 +9,8 @@
 #include "cli/terminal_dialogs.h"
 #include "cli/tmind_commands.h"
 #include "core/app_info.h"
+#include "core/clock.h"
+#include "harvest/run_recovery.h"
 #include "text/cp932.h"
 #include "text/path_text.h"
 #include "view/output_viewer.h"
@@ -37,6 +39,8 @@ int ViewCommand(const TmindOptions& options, const CliContext& cli) {
   if (options.home) home = FromUtf8(*options.home);
   std::optional<AppPaths> paths = StartUp(home, FindBundledDefsDir(), dialogs);
   if (!paths) return kExitFailure;
+  SystemClock clock;
+  if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
   LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
   CliShell shell(cli.in_is_terminal && cli.err_is_terminal);
   return PrintViewFile(loaded.settings, options.open, dialogs, pump, shell, cli.out)

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "text/cp932.h"
 #include "text/path_text.h"
@@ -41,14 +45,43 @@ void SyncFolder(const std::filesystem::path& file) {
   ::close(fd);
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+
+// A temporary of its own: two programs saving the same file never write into one temporary.
+int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = target;
+    temp += std::string(kTempMark) + std::to_string(::getpid()) + "-" +
+            std::to_string(counter.fetch_add(1));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The process id in a temporary's name ("NAME.tmp-PID-N"), or 0 when the name is not one.
+pid_t TemporaryOwner(const std::string& name) {
+  const std::size_t mark = name.rfind(kTempMark);
+  if (mark == std::string::npos || mark == 0) return 0;
+  const std::size_t start = mark + kTempMark.size();
+  const std::size_t dash = name.find('-', start);
+  if (dash == std::string::npos || dash == start || dash + 1 == name.size()) return 0;
+  for (std::size_t i = start; i < name.size(); ++i) {
+    if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
+  }
+  if (dash - start > 9) return 0;
+  return static_cast<pid_t>(std::stol(name.substr(start, dash - start)));
+}
+
 }  // namespace
 
-bool WriteFileAtomically(std::u16string_view path, std::string_view bytes, std::u16string* error) {
+bool WriteFileAtomically(std::u16string_view path, std::string_view bytes, std::u16string* error,
+                         Durability durability) {
   const std::filesystem::path target = ToPath(path);
-  std::filesystem::path temp = target;
-  temp += ".tmp";
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::filesystem::path temp;
+  int fd = CreateTemporary(target, temp);
   if (fd < 0) {
     SetError(error, errno);
     return false;
@@ -59,7 +92,9 @@ bool WriteFileAtomically(std::u16string_view path, std::string_view bytes, std::
     ::fchmod(fd, old_file.st_mode & 07777);
   }
   int code = 0;
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) code = errno;
+  if (!WriteAll(fd, bytes) || (durability == Durability::Synced && ::fsync(fd) != 0)) {
+    code = errno;
+  }
   if (::close(fd) != 0 && code == 0) code = errno;
   if (code == 0 && ::rename(temp.c_str(), target.c_str()) != 0) code = errno;
   if (code != 0) {
@@ -67,7 +102,7 @@ bool WriteFileAtomically(std::u16string_view path, std::string_view bytes, std::
     SetError(error, code);
     return false;
   }
-  SyncFolder(target);
+  if (durability == Durability::Synced) SyncFolder(target);
   return true;
 }
 
@@ -95,6 +130,18 @@ bool ReadWholeFile(std::u16string_view path, std::string& bytes) {
   ::close(fd);
   if (!ok) bytes.clear();
   return ok;
+}
+
+void RemoveStaleTemporaries(std::u16string_view folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(ToPath(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const pid_t owner = TemporaryOwner(it->path().filename().string());
+    // Only a temporary whose writer is gone: one still running may be about to rename it.
+    if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
 }
 
 }  // namespace threadminder

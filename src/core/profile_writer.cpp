@@ -1,5 +1,7 @@
 #include "core/profile_writer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -90,13 +92,20 @@ void SetKey(std::vector<Line>& lines, std::u16string_view section, std::u16strin
 }  // namespace
 
 bool WriteProfileStrings(std::u16string_view file, std::u16string_view section,
-                         const std::vector<std::pair<std::u16string, std::u16string>>& keys) {
+                         const std::vector<std::pair<std::u16string, std::u16string>>& keys,
+                         std::u16string* error) {
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) {
     // Only a missing file starts empty; one that exists but cannot be read is left alone.
-    std::error_code error;
-    if (std::filesystem::symlink_status(ToPath(file), error).type() !=
-        std::filesystem::file_type::not_found) {
+    const int read_error = errno;
+    std::error_code status_error;
+    const auto type = std::filesystem::symlink_status(ToPath(file), status_error).type();
+    if (type != std::filesystem::file_type::not_found) {
+      if (error != nullptr) {
+        *error =
+            FromUtf8(type == std::filesystem::file_type::directory ? std::strerror(EISDIR)
+                                                                   : std::strerror(read_error));
+      }
       return false;
     }
   }
@@ -111,7 +120,7 @@ bool WriteProfileStrings(std::u16string_view file, std::u16string_view section,
     out += line.bytes;
     out += line.end;
   }
-  return WriteFileAtomically(file, out);
+  return WriteFileAtomically(file, out, error);
 }
 
 bool WriteProfileString(std::u16string_view section, std::u16string_view key,

@@ -31,7 +31,8 @@ const std::u16string kTitle = kAppName;
 // so they line up in a proportional font; a field wider than its column is elided there.
 class HistoryLineDelegate final : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  HistoryLineDelegate(std::function<bool(int)> followed, QObject* parent)
+      : QStyledItemDelegate(parent), followed_(std::move(followed)) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
@@ -55,6 +56,12 @@ class HistoryLineDelegate final : public QStyledItemDelegate {
     painter->setPen(item.palette.color(
         option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(item.font);
+    // A followed topic is marked in a narrow column of its own.
+    const int mark = 2 * byte + gap / 2;
+    if (followed_(index.row()))
+      painter->drawText(QRect(area.left(), area.top(), mark, area.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("★"));
+    area.setLeft(area.left() + mark);
     for (qsizetype i = 0; i < fields.size() && area.width() > 0; ++i) {
       const bool last = i == fields.size() - 1 || i >= 3;
       const int width = last ? area.width() : std::min(widths[i], area.width());
@@ -67,6 +74,9 @@ class HistoryLineDelegate final : public QStyledItemDelegate {
     }
     painter->restore();
   }
+
+ private:
+  std::function<bool(int)> followed_;
 };
 
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption,
@@ -80,12 +90,13 @@ QPushButton* Button(QWidget* parent, const QString& name, const QString& caption
 }  // namespace
 
 FormRecord::FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry>& outputs,
-                       std::function<void(const HistoryEntry&)> set_to_main, Dialogs& dialogs,
-                       Shell& shell, QWidget* parent)
+                       WatchList& watch, Actions actions, Dialogs& dialogs, Shell& shell,
+                       QWidget* parent)
     : QDialog(parent),
       store_(store),
       outputs_(outputs),
-      set_to_main_(std::move(set_to_main)),
+      watch_(watch),
+      actions_(std::move(actions)),
       dialogs_(dialogs),
       shell_(shell) {
   setObjectName(QStringLiteral("Form_record"));
@@ -100,7 +111,12 @@ FormRecord::FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry
   list_recod_->setUniformItemSizes(true);  // 100,000 lines scroll without measuring each
   list_recod_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_recod_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_recod_->setItemDelegate(new HistoryLineDelegate(list_recod_));
+  list_recod_->setItemDelegate(new HistoryLineDelegate(
+      [this](int row) {
+        return row >= 0 && row < static_cast<int>(store_.entries.size()) &&
+               watch_.IsFollowed(store_.entries[static_cast<std::size_t>(row)]);
+      },
+      list_recod_));
   list_recod_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_recod_->installEventFilter(this);
   const int char_width = list_recod_->fontMetrics().horizontalAdvance(QChar(0x56FD));
@@ -143,8 +159,8 @@ FormRecord::FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry
   item(QStringLiteral("ブラウザで出力結果を開く"), [this] { OpenOutput(); });
   item(QStringLiteral("フォルダを開く"), [this] { OpenFolder(); });
   item(QStringLiteral("コメント編集"), [this] { EditComment(); });
-  item(QStringLiteral("新規発言チェック"), nullptr);
-  item(QStringLiteral("自動巡回ON/OFF"), nullptr);
+  item(QStringLiteral("新規発言チェック"), [this] { CheckNewMessages(); });
+  item(QStringLiteral("自動巡回ON/OFF"), [this] { ToggleFollow(); });
   item(QStringLiteral("履歴削除"), [this] {
     dialogs_.Beep();
     Command_Delete_Click();
@@ -195,7 +211,7 @@ std::u16string FormRecord::DetailText(int index) const {
 void FormRecord::Command_Set_Click() {
   const int index = SelectedIndex();
   if (index < 0) return;
-  set_to_main_(store_.entries[static_cast<std::size_t>(index)]);
+  actions_.set_to_main(store_.entries[static_cast<std::size_t>(index)]);
   accept();
 }
 
@@ -267,6 +283,25 @@ void FormRecord::EditComment() {
     comment.clear();
   }
   FillHistoryList(index);
+}
+
+void FormRecord::CheckNewMessages() {
+  const int index = SelectedIndex();
+  if (index < 0) return;
+  const HistoryEntry& entry = store_.entries[static_cast<std::size_t>(index)];
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const NewMessageCheck check = actions_.check_new_messages(entry);
+  QApplication::restoreOverrideCursor();
+  dialogs_.ShowMessage(kTitle + u" - 新規発言チェック", DialogIcon::Information,
+                       NewMessageLine(entry, check));
+}
+
+void FormRecord::ToggleFollow() {
+  const int index = SelectedIndex();
+  if (index < 0) return;
+  watch_.Toggle(store_.entries[static_cast<std::size_t>(index)]);
+  actions_.watch_changed();
+  list_recod_->viewport()->update();
 }
 
 void FormRecord::ShowListPop(const QPoint& at) {

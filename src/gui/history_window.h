@@ -6,7 +6,9 @@
 #include "app/definition_lists.h"
 #include "core/dialogs.h"
 #include "core/shell.h"
+#include "harvest/new_message_check.h"
 #include "history/history_store.h"
+#include "history/watch_list.h"
 
 class QListView;
 class QMenu;
@@ -20,10 +22,18 @@ class FormRecord final : public QDialog {
   Q_OBJECT
 
  public:
-  // `set_to_main` copies an entry into the main window's controls.
-  FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry>& outputs,
-             std::function<void(const HistoryEntry&)> set_to_main, Dialogs& dialogs, Shell& shell,
-             QWidget* parent = nullptr);
+  // What the window asks of the main window.
+  struct Actions {
+    // Copies an entry into the main window's controls.
+    std::function<void(const HistoryEntry&)> set_to_main;
+    // Reads the newest message number of an entry's topic (one request, nothing written).
+    std::function<NewMessageCheck(const HistoryEntry&)> check_new_messages;
+    // The follow flags changed: save them.
+    std::function<void()> watch_changed;
+  };
+
+  FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry>& outputs, WatchList& watch,
+             Actions actions, Dialogs& dialogs, Shell& shell, QWidget* parent = nullptr);
 
   // Rebuilds the list and selects `index`, clamped to the entries.
   void FillHistoryList(int index);
@@ -38,6 +48,8 @@ class FormRecord final : public QDialog {
   void OpenOutput();
   void OpenFolder();
   void EditComment();
+  void CheckNewMessages();
+  void ToggleFollow();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +60,8 @@ class FormRecord final : public QDialog {
 
   HistoryStore& store_;
   const DefinitionList<OutputListEntry>& outputs_;
-  std::function<void(const HistoryEntry&)> set_to_main_;
+  WatchList& watch_;
+  Actions actions_;
   Dialogs& dialogs_;
   Shell& shell_;
   QListView* list_recod_;

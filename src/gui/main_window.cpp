@@ -26,10 +26,13 @@
 #include "app/network_label.h"
 #include "app/settings_file.h"
 #include "core/app_info.h"
+#include "core/save_report.h"
 #include "gui/history_window.h"
 #include "gui/network_window.h"
 #include "gui/qt_text.h"
 #include "harvest/harvest_run.h"
+#include "harvest/new_message_check.h"
+#include "harvest/run_recovery.h"
 #include "view/history_set.h"
 #include "view/output_chooser.h"
 #include "view/output_viewer.h"
@@ -135,9 +138,22 @@ FormMain::FormMain(AppPaths paths, Dialogs& dialogs, Shell& shell, OutputChooser
   label_network_->installEventFilter(this);
   SetRunMode(false);
   open_history = [this] {
-    FormRecord window(
-        history_, outputs_, [this](const HistoryEntry& entry) { SetHistoryEntry(entry); }, dialogs_,
-        shell_, this);
+    FormRecord::Actions actions;
+    actions.set_to_main = [this](const HistoryEntry& entry) { SetHistoryEntry(entry); };
+    actions.check_new_messages = [this](const HistoryEntry& entry) {
+      // The idle window's cancel flag is set; the one request of the check must not see it.
+      pump_.SetCancel(false);
+      NewMessageCheck check =
+          CheckForNewMessages(entry, paths_.app_dir, ReadForm(), fetcher_, pump_);
+      pump_.SetCancel(true);
+      return check;
+    };
+    actions.watch_changed = [this] {
+      std::u16string error;
+      if (!watch_.Save(WatchPath(), &error))
+        ReportSaveFailure(dialogs_, u"巡回リストを保存できませんでした", WatchPath(), error);
+    };
+    FormRecord window(history_, outputs_, watch_, std::move(actions), dialogs_, shell_, this);
     window.exec();
   };
 }
@@ -470,6 +486,8 @@ void FormMain::BuildMenus() {
 }
 
 void FormMain::LoadSettings() {
+  // A run that never reached its ending is brought to its last complete message first.
+  RecoverInterruptedRun(paths_, dialogs_, clock_);
   LoadedSettings loaded = threadminder::LoadSettings(paths_, dialogs_, pump_);
   setWindowTitle(ToQString(MainWindowCaption()));
   label_status_->clear();
@@ -479,20 +497,20 @@ void FormMain::LoadSettings() {
   FillDefinitionCombos();
   history_.entries.clear();
   history_.LoadHistory(paths_.history_path, dialogs_, clock_);
+  watch_.Load(WatchPath());
   adjustSize();
   setMinimumSize(size());
   UpdateNetworkLabel();
 }
 
+std::u16string FormMain::WatchPath() const { return paths_.app_dir + u"watch.dat"; }
+
 void FormMain::SaveSettings() {
   if (saved_) return;
   saved_ = true;
-  history_.SaveHistory(paths_.history_path);
-  if (!threadminder::SaveSettings(paths_.settings_path, ReadForm())) {
-    // Settings that silently fail to save would make the next start forget the topic.
-    dialogs_.ShowMessage(kAppName, DialogIcon::Error,
-                         u"設定ファイルを保存できませんでした\r\n" + paths_.settings_path);
-  }
+  // A save that fails is reported: a silent one would make the next start forget the topic.
+  SaveHistoryReported(history_, paths_.history_path, dialogs_);
+  SaveSettingsReported(paths_.settings_path, ReadForm(), dialogs_);
 }
 
 void FormMain::FillDefinitionCombos() {

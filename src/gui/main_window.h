@@ -14,6 +14,7 @@
 #include "gui/qt_event_pump.h"
 #include "harvest/curl_http_fetcher.h"
 #include "history/history_store.h"
+#include "history/watch_list.h"
 #include "view/version_text.h"
 
 class QAction;
@@ -77,6 +78,7 @@ class FormMain final : public QMainWindow {
   void UpdateNetworkLabel();
 
   HistoryStore& History() { return history_; }
+  WatchList& Watch() { return watch_; }
   const DefinitionList<BoardListEntry>& Boards() const { return boards_; }
   const DefinitionList<OutputListEntry>& Outputs() const { return outputs_; }
   const AppPaths& Paths() const { return paths_; }
@@ -113,6 +115,7 @@ class FormMain final : public QMainWindow {
   void BuildBottomRow(QWidget* parent, QVBoxLayout* layout);
   void BuildMenus();
   void FillDefinitionCombos();
+  std::u16string WatchPath() const;
   void ShowRunFields();
   void ShowResult();
 
@@ -124,6 +127,7 @@ class FormMain final : public QMainWindow {
   QtEventPump pump_;
   CurlHttpFetcher fetcher_;
   HistoryStore history_;
+  WatchList watch_;  // followed topics, watch.dat
   DefinitionList<BoardListEntry> boards_;
   DefinitionList<OutputListEntry> outputs_;
   MainSettings run_form_;  // the form while a run works on it

@@ -186,7 +186,9 @@ FetchOutcome CurlHttpFetcher::Fetch(const std::u16string& url) {
   in_flight_ = false;
 
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.cut_at_limit)) {
-    return FetchData{std::move(transfer.body)};
+    long status = 0;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    return FetchData{std::move(transfer.body), status};
   }
   if (code == CURLE_OPERATION_TIMEDOUT) return FetchTimedOut{};
   const char* text = error_text_[0] != '\0' ? error_text_.data() : curl_easy_strerror(code);

@@ -12,6 +12,7 @@
 #include "text/japanese_convert.h"
 #include "text/number.h"
 #include "text/search.h"
+#include "text/text_find.h"
 
 namespace threadminder {
 namespace {
@@ -26,7 +27,8 @@ long long WholeNumber(std::u16string_view text) {
 std::size_t FindFrom(std::u16string_view text, std::u16string_view find, std::size_t start) {
   if (start == 0) start = 1;
   if (start > text.size() + 1) return 0;
-  std::size_t at = text.find(find, start - 1);
+  if (find.empty()) return start;
+  std::size_t at = FindText(text, find, start - 1);
   return at == std::u16string_view::npos ? 0 : at + 1;
 }
 
@@ -102,7 +104,7 @@ void PreparePage(HarvestRunState& run) {
     std::u16string_view kept = std::u16string_view(page).substr(static_cast<std::size_t>(s - 1),
                                                                 static_cast<std::size_t>(n));
     if (board.cut_checkword.empty() ||
-        kept.find(board.cut_checkword) != std::u16string_view::npos) {
+        FindText(kept, board.cut_checkword) != std::u16string_view::npos) {
       page = std::u16string(kept);
     }
   }
@@ -129,7 +131,7 @@ void ExtractItems(HarvestRunState& run) {
 }
 
 bool IsBusyPage(const HarvestRunState& run) {
-  return !run.board.busy.empty() && run.page_text.find(run.board.busy) != std::u16string::npos;
+  return !run.board.busy.empty() && FindText(run.page_text, run.board.busy) != std::u16string::npos;
 }
 
 DataErrorAnswer CheckDataError(HarvestRunState& run, MainSettings& form, Dialogs& dialogs) {
@@ -183,7 +185,7 @@ void ApplySpecialProcessing(HarvestRunState& run) {
 
   if (SpecialFlag(board.special, 1) && subject != nullptr && body != nullptr) {
     const std::u16string bold = u"<b>" + *subject + u"</b>";
-    if (body->find(bold) != std::u16string::npos) *body = ReplaceAll(*body, bold, u"");
+    if (FindText(*body, bold) != std::u16string::npos) *body = ReplaceAll(*body, bold, u"");
   }
   if (SpecialFlag(board.special, 2) && title != nullptr && subject != nullptr && title->empty()) {
     *title = run.topic_title.empty() ? *subject : run.topic_title;

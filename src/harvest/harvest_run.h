@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/home_lock.h"
 #include "app/main_settings.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
@@ -52,12 +53,22 @@ struct RunSummary {
   RunResult result = RunResult::Refused;
   long long messages_handled = 0;
   std::vector<std::u16string> files_written;  // output and index files, first use order
+  // Held: the run had the home folder to itself. InUse: another run holds it (Refused at once).
+  // Failed: the lock file could not be made (the home folder is not writable).
+  HomeLock::State home = HomeLock::State::Held;
+  // False when record.dat or tmind.ini could not be saved (the user has been told, with the
+  // path and the reason); the journal then stays so that the next start recovers.
+  bool saved = true;
 };
 
 // One harvest run over the form: checks, start-up, the message loop and its ending. The run
 // reads and corrects `form` where the window's fields are (to, from, outfile, devidecnt,
 // topictofilename, error, status), so a front end shows every change at each pump.
-// `history` is searched, updated and saved to `where.history_path` at every ending.
+// The run holds the home folder's lock throughout (a second run is refused at once), keeps a
+// journal in it after every message, and at every ending that got past the checks saves
+// `history` to `where.history_path` and the form's [main] keys to tmind.ini, then removes the
+// journal. Refused when a journal of an earlier run is still there: RecoverInterruptedRun must
+// run first, before the settings and the history are loaded.
 RunSummary HarvestRun(MainSettings& form, HistoryStore& history, const AppLocation& where,
                       RunHost& host);
 

@@ -9,6 +9,7 @@ enum class ProxyMode { SystemDefault = 0, Direct = 1, NamedProxy = 2 };
 
 struct FetchData {
   std::string bytes;  // the response body, possibly empty
+  long status = 0;    // the HTTP status of the answer; 0 where there is none (file://)
 };
 struct FetchTimedOut {};
 struct FetchFailed {

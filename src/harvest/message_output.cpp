@@ -1,8 +1,8 @@
 #include "harvest/message_output.h"
 
-#include <algorithm>
 #include <filesystem>
 
+#include "harvest/journal_writer.h"
 #include "harvest/output_files.h"
 #include "harvest/run_errors.h"
 #include "harvest/run_start_up.h"
@@ -30,12 +30,22 @@ StepOutcome RunStep(RunContext& context, Step step) {
   }
 }
 
+// A message that never reached its file does not count toward the file's message count, so a
+// failed write does not shift every later file of a count split by one.
+void UncountIfUnwritten(HarvestRunState& run, const MainSettings& form) {
+  const bool left_out = form.nooutblank && run.all_items_empty;
+  if (form.devide && form.devidekind == 0 && !left_out && run.written_msg_no != run.msg_no &&
+      run.file_count > 0) {
+    run.file_count -= 1;
+  }
+}
+
 void NoteFile(RunContext& context, const std::u16string& path, bool check_exists) {
-  auto& files = context.files_written;
-  if (std::find(files.rbegin(), files.rend(), path) != files.rend()) return;
+  if (context.files_listed.contains(path)) return;
   std::error_code error;
   if (check_exists && !std::filesystem::exists(ToPath(path), error)) return;
-  files.push_back(path);
+  context.files_listed.insert(path);
+  context.files_written.push_back(path);
 }
 
 }  // namespace
@@ -64,13 +74,23 @@ OutputOutcome OutputMessage(RunContext& context) {
     if (end_run) return OutputOutcome::EndRun;
     if (split == StepOutcome::Aborted) return OutputOutcome::Aborted;
   }
-  StepOutcome switched = RunStep(context, [&] { return SwitchFile(run, form, first_message); });
-  if (switched == StepOutcome::Aborted) return OutputOutcome::Aborted;
-  if (switched == StepOutcome::Done) NoteFile(context, run.current_file, false);
-
-  if (RunStep(context, [&] { return WriteMessage(run, form); }) == StepOutcome::Aborted) {
+  const std::u16string target = OutputFileName(form, run.file_seq, run.file_count, false);
+  if (WillEnterFile(run, target, first_message) && RunStep(context, [&] {
+                                                     return JournalBeforeEntering(context, target);
+                                                   }) == StepOutcome::Aborted) {
+    UncountIfUnwritten(run, form);
     return OutputOutcome::Aborted;
   }
+  StepOutcome switched = RunStep(context, [&] { return SwitchFile(run, form, first_message); });
+  if (switched == StepOutcome::Aborted) {
+    UncountIfUnwritten(run, form);
+    return OutputOutcome::Aborted;
+  }
+  if (switched == StepOutcome::Done) NoteFile(context, run.current_file, false);
+
+  const StepOutcome written = RunStep(context, [&] { return WriteMessage(run, form); });
+  UncountIfUnwritten(run, form);
+  if (written == StepOutcome::Aborted) return OutputOutcome::Aborted;
   if (form.createtitleindex) {
     NoteFile(context, OutputFileName(form, run.file_seq, run.file_count, true), true);
   }

@@ -32,7 +32,7 @@ const std::string& BlankSlot() {
   return blank;
 }
 
-RunCondition SizeUnknown() { return ConditionFromErrno(errno); }
+RunCondition SizeUnknown(std::u16string_view path) { return ConditionFromErrno(errno, path); }
 
 // Writes `bytes` at `offset`; on failure cuts the file back to `size` and keeps the error.
 RunCondition WriteOrTakeBack(OutputFile& file, std::string_view bytes, std::uint64_t offset,
@@ -50,7 +50,7 @@ RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16s
   OutputFile file;
   if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
   const std::optional<std::uint64_t> known = file.Size();
-  if (!known) return SizeUnknown();
+  if (!known) return SizeUnknown(path);
   const std::uint64_t size = *known;
   if (size == 0) {
     std::string bytes = EncodeSjis(Expand(run, MakeTemplateContext(form), run.output.html1,
@@ -77,7 +77,7 @@ RunCondition WriteBeforeSlot(std::u16string_view path, const std::string& bytes)
   OutputFile file;
   if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
   const std::optional<std::uint64_t> size = file.Size();
-  if (!size) return SizeUnknown();
+  if (!size) return SizeUnknown(path);
   const std::uint64_t offset = *size >= kFooterSlot ? *size - kFooterSlot : *size;
   if (RunCondition written = file.Write(bytes + BlankSlot(), offset); !written.ok()) {
     file.Truncate(*size);
@@ -95,7 +95,7 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
   OutputFile file;
   if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
   const std::optional<std::uint64_t> size = file.Size();
-  if (!size) return SizeUnknown();
+  if (!size) return SizeUnknown(path);
   if (*size == kFooterSlot) {
     file.Truncate(0);
     return file.Close();
@@ -113,6 +113,10 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
 
 }  // namespace
 
+bool WillEnterFile(const HarvestRunState& run, std::u16string_view target, bool first_message) {
+  return first_message || !run.footer_due || run.current_file != target || !PathExists(target);
+}
+
 RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool first_message) {
   const std::u16string target = OutputFileName(form, run.file_seq, run.file_count, false);
 
@@ -122,8 +126,7 @@ RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool fir
     run.footer_due = false;
   }
 
-  const bool staying =
-      !first_message && run.footer_due && run.current_file == target && PathExists(target);
+  const bool staying = !WillEnterFile(run, target, first_message);
   run.current_file = target;
   if (staying) return RunCondition::Ok();
 
@@ -165,6 +168,12 @@ RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form) {
   }
   run.footer_due = false;
   return RunCondition::Ok();
+}
+
+std::string FooterSlotFor(HarvestRunState& run, const MainSettings& form,
+                          std::u16string_view path) {
+  if (!HasFooter(run)) return {};
+  return FooterSlotBytes(Expand(run, MakeTemplateContext(form), run.output.html3, 0, 0, path));
 }
 
 std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16string_view path) {

@@ -45,6 +45,10 @@ OutputStep TitleAsFileName(HarvestRunState& run, MainSettings& form, Dialogs& di
 OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dialogs& dialogs,
                              bool first_message);
 
+// Whether SwitchFile to `target` enters it (creates it, writes its header or blanks its slot)
+// rather than going on writing the file the run is in.
+bool WillEnterFile(const HarvestRunState& run, std::u16string_view target, bool first_message);
+
 // Points current_file at the file of this message. Leaving a file writes its footer; entering
 // a file writes the header when it is empty or blanks its footer slot. While the run writes a
 // file, the file ends in a blank slot that the footer later fills. Safe to repeat.
@@ -57,6 +61,10 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form);
 // Writes the footer into the slot of the file the run is writing, once; nothing when the run
 // has not entered a file since its last footer. Called at the end of a run.
 RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form);
+
+// The bytes that close `path` now: the footer as it would fill the slot, or "" for an output
+// type without a footer.
+std::string FooterSlotFor(HarvestRunState& run, const MainSettings& form, std::u16string_view path);
 
 // Size of an existing output file as the split by size sees it: the blank slot kept at the end
 // of the file being written does not count yet.

@@ -22,8 +22,10 @@ bool Stat(std::u16string_view path, struct stat& info) {
 
 }  // namespace
 
-RunCondition ConditionFromErrno(int error_number) {
+RunCondition ConditionFromErrno(int error_number, std::u16string_view path) {
   std::u16string text = FromUtf8(std::strerror(error_number));
+  text += u"\r\n";
+  text += path;
   if (error_number == ENOENT || error_number == ENOTDIR) return RunCondition::PathNotFound(text);
   return RunCondition::Failed(text);
 }
@@ -34,11 +36,12 @@ OutputFile::~OutputFile() {
 
 RunCondition OutputFile::Open(std::u16string_view path, bool append) {
   if (fd_ >= 0) ::close(fd_);
+  path_ = std::u16string(path);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
   do {
     fd_ = ::open(NativePath(path).c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
-  return fd_ < 0 ? ConditionFromErrno(errno) : RunCondition::Ok();
+  return fd_ < 0 ? ConditionFromErrno(errno, path_) : RunCondition::Ok();
 }
 
 std::optional<std::uint64_t> OutputFile::Size() const {
@@ -55,7 +58,7 @@ RunCondition OutputFile::Write(std::string_view bytes, std::optional<std::uint64
                        : ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return ConditionFromErrno(errno);
+      return ConditionFromErrno(errno, path_);
     }
     done += static_cast<std::size_t>(n);
   }
@@ -68,11 +71,23 @@ void OutputFile::Truncate(std::uint64_t size) {
   }
 }
 
+RunCondition OutputFile::Sync() {
+  if (fd_ >= 0 && ::fsync(fd_) != 0) return ConditionFromErrno(errno, path_);
+  return RunCondition::Ok();
+}
+
 RunCondition OutputFile::Close() {
   if (fd_ < 0) return RunCondition::Ok();
   const int result = ::close(fd_);
   fd_ = -1;
-  return result != 0 && errno != EINTR ? ConditionFromErrno(errno) : RunCondition::Ok();
+  return result != 0 && errno != EINTR ? ConditionFromErrno(errno, path_) : RunCondition::Ok();
+}
+
+RunCondition SyncFile(std::u16string_view path) {
+  OutputFile file;
+  if (RunCondition opened = file.Open(path, /*append=*/true); !opened.ok()) return opened;
+  if (RunCondition synced = file.Sync(); !synced.ok()) return synced;
+  return file.Close();
 }
 
 RunCondition AppendBytes(std::u16string_view path, std::string_view bytes) {
@@ -84,6 +99,29 @@ RunCondition AppendBytes(std::u16string_view path, std::string_view bytes) {
     return written;
   }
   return file.Close();
+}
+
+std::optional<std::string> ReadFileTail(std::u16string_view path, std::uint64_t count) {
+  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> tail;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t wanted = size < count ? size : count;
+    std::string bytes(wanted, '\0');
+    std::size_t done = 0;
+    while (done < wanted) {
+      const ssize_t n =
+          ::pread(fd, bytes.data() + done, wanted - done, static_cast<off_t>(size - wanted + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (done == wanted) tail = std::move(bytes);
+  }
+  ::close(fd);
+  return tail;
 }
 
 bool PathExists(std::u16string_view path) {

@@ -27,17 +27,28 @@ class OutputFile {
   // Cuts the file back to `size` after a failed write; best effort, the write's error is what
   // the user hears about.
   void Truncate(std::uint64_t size);
+  // Makes what was written durable.
+  RunCondition Sync();
   RunCondition Close();
+  bool IsOpen() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
+  std::u16string path_;
 };
 
 // One write of `bytes` at the end of the file, creating it; a write that fails (a full disk)
 // is cut off again, so the file holds all of `bytes` or none.
 RunCondition AppendBytes(std::u16string_view path, std::string_view bytes);
-// A missing folder on the way is PathNotFound, anything else Failed; both carry the system's text.
-RunCondition ConditionFromErrno(int error_number);
+// A missing folder on the way is PathNotFound, anything else Failed; both carry the system's text
+// and the file's path.
+RunCondition ConditionFromErrno(int error_number, std::u16string_view path);
+// Opens an existing file and fsyncs it.
+RunCondition SyncFile(std::u16string_view path);
+
+// The last `count` bytes of an ordinary file (fewer when it is shorter); nullopt when it cannot
+// be read.
+std::optional<std::string> ReadFileTail(std::u16string_view path, std::uint64_t count);
 
 bool PathExists(std::u16string_view path);
 bool IsOrdinaryFile(std::u16string_view path);

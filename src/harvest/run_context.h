@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "harvest/harvest_run.h"
+#include "harvest/output_io.h"
+#include "harvest/run_journal.h"
 #include "harvest/run_state.h"
 
 namespace threadminder {
@@ -17,6 +21,15 @@ struct RunContext {
   RunHost& host;
   HarvestRunState& run;
   std::vector<std::u16string> files_written;
+  // The same paths, to tell in constant time whether a file is listed already.
+  std::unordered_set<std::u16string> files_listed = {};
+  // The run's last journaled state; `journal_written` once the journal file exists. The file
+  // stays open while the run appends a record per message.
+  RunJournal journal = {};
+  bool journal_written = false;
+  OutputFile journal_file = {};
+  std::uint64_t journal_size = 0;
+  bool history_saved = true;
 };
 
 // Where the run stands, for the front end's progress bar.

@@ -1,9 +1,9 @@
 #include "harvest/run_ending.h"
 
-#include <cmath>
-
 #include "core/app_info.h"
+#include "harvest/history_update.h"
 #include "harvest/output_files.h"
+#include "harvest/output_io.h"
 #include "harvest/run_errors.h"
 #include "harvest/run_start_up.h"
 #include "text/number.h"
@@ -11,11 +11,15 @@
 namespace threadminder {
 namespace {
 
-std::u16string Flag(bool value) { return value ? u"1" : u"0"; }
-
 bool AnythingHandled(const RunContext& context) { return context.run.msg_no > context.run.from_no; }
 
-void SaveHistory(RunContext& context) { context.history.SaveHistory(context.where.history_path); }
+// The output reaches the disk before the history that counts it, so a power loss never leaves
+// record.dat ahead of the files; then record.dat, reported when it cannot be saved.
+void SaveHistory(RunContext& context) {
+  for (const std::u16string& file : context.files_written) SyncFile(file);
+  context.history_saved =
+      SaveHistoryReported(context.history, context.where.history_path, context.host.dialogs);
+}
 
 // Writes the footer with the error handling of the run; false when the user chose Abort.
 bool WriteFooterAsked(RunContext& context) {
@@ -48,47 +52,6 @@ void RecordRun(RunContext& context, long long next_start) {
 
 std::u16string InterruptedStatus(long long msg_no) {
   return u"処理中断 MSG:" + NumberText(static_cast<double>(msg_no - 1)) + u"まで処理済み";
-}
-
-void UpdateHistoryEntry(RunContext& context) {
-  HarvestRunState& run = context.run;
-  const MainSettings& form = context.form;
-  std::vector<HistoryEntry>& entries = context.history.entries;
-  if (run.history_index < 0 || run.history_index >= static_cast<int>(entries.size())) {
-    // The output may have been named after the topic since start-up.
-    run.history_index = context.history.FindHistoryEntry(MakeHistoryProbe(form), form.devide);
-    if (run.history_index < 0) {
-      entries.emplace_back();
-      run.history_index = static_cast<int>(entries.size()) - 1;
-    }
-  }
-  HistoryEntry& entry = entries[run.history_index];
-  entry.url1 = form.url1;
-  entry.url2 = form.url2;
-  entry.from = form.from;
-  entry.to = form.to;
-  entry.maxmsg = Flag(form.maxmsg);
-  entry.bbs_file = form.board.file;
-  entry.out_file = form.output.file;
-  entry.outfile = form.outfile;
-  entry.topictofilename = Flag(form.topictofilename);
-  entry.createtitleindex = Flag(form.createtitleindex);
-  entry.nooutblank = Flag(form.nooutblank);
-  entry.devide = Flag(form.devide);
-  entry.devidekind = NumberText(form.devidekind);
-  entry.devidecnt = form.devidecnt;
-  entry.file_seq = NumberText(static_cast<double>(run.file_seq));
-  entry.file_count = NumberText(static_cast<double>(run.file_count));
-  entry.devidedatekind = NumberText(form.devidedatekind);
-  entry.devidefilesize = form.devidefilesize;
-  entry.bbs_name = form.board.name;
-  entry.topic_title = run.topic_title;
-  entry.last_msg_no = NumberText(static_cast<double>(run.last_msg_no));
-  entry.last_date = FormatDateTime(context.host.clock.Now(), u"yyyy/mm/dd hh:nn:ss");
-  entry.total_count =
-      NumberText(std::round(ReadNumber(entry.total_count)) + static_cast<double>(run.done_count));
-  entry.total_seconds = NumberText(std::round(ReadNumber(entry.total_seconds)) +
-                                   static_cast<double>(SecondsSinceStart(context)));
 }
 
 RunResult CompleteRun(RunContext& context) {
@@ -151,6 +114,13 @@ RunResult AbortRun(RunContext& context) {
   }
   SaveHistory(context);
   return RunResult::Aborted;
+}
+
+RunResult EndUpToDate(RunContext& context) {
+  CloseEnteredFile(context);
+  SaveHistory(context);
+  context.form.status = u"新しいメッセージはありません";
+  return RunResult::Completed;
 }
 
 RunResult EndRunAtOnce(RunContext& context) { return StopRun(context, context.run.msg_no); }

@@ -4,10 +4,6 @@
 
 namespace threadminder {
 
-// Adds or updates the topic's history entry with the run's final values. A run that did not
-// find its entry at start-up looks again with the final output name before adding one.
-void UpdateHistoryEntry(RunContext& context);
-
 // The endings of a run. Each saves the history as its last step.
 // Completed: footer, history entry, from = to = next message; offers to show the result.
 RunResult CompleteRun(RunContext& context);
@@ -19,6 +15,9 @@ RunResult CancelRun(RunContext& context);
 RunResult StopRunWithStatus(RunContext& context);
 // Aborted from an error dialog; what was written so far is closed as after a stop.
 RunResult AbortRun(RunContext& context);
+// Newest-message mode found nothing after the topic's last message: nothing is written, the
+// history entry and the form's range stay as they were.
+RunResult EndUpToDate(RunContext& context);
 // Ended at once by a refusal or a No: nothing more is written.
 RunResult EndRunAtOnce(RunContext& context);
 

@@ -28,7 +28,7 @@ FileCheck TestOutputFile(RunContext& context, const std::u16string& path) {
         error == std::errc::not_a_directory) {
       return present ? FileCheck::Present : FileCheck::Absent;
     }
-    switch (AskOnRunError(context.host.dialogs, FromUtf8(error.message()))) {
+    switch (AskOnRunError(context.host.dialogs, FromUtf8(error.message()) + u"\r\n" + path)) {
       case ErrorChoice::Retry:
         continue;
       case ErrorChoice::Ignore:

@@ -78,7 +78,10 @@ OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dia
     }
     if (run.file_count == 1 || first_message) {
       const std::u16string file = OutputFileName(form, run.file_seq, run.file_count, false);
-      if (PathExists(file)) {
+      // The file this run has entered already (a message for it was never written) is not one
+      // that was there before the series reached it.
+      const bool own = run.footer_due && run.current_file == file;
+      if (PathExists(file) && !own) {
         if (first_message) {
           if (form.topictofilename && !AskAppend(dialogs, file)) decision.step = OutputStep::EndRun;
         } else {

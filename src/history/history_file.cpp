@@ -1,11 +1,15 @@
 // record.dat: the format number on line 1, then one line per field of every entry.
+#include <algorithm>
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <system_error>
 
 #include "core/app_info.h"
 #include "core/atomic_file.h"
+#include "core/save_report.h"
 #include "history/history_store.h"
+#include "history/topic_index.h"
 #include "text/cp932.h"
 #include "text/date_time.h"
 #include "text/number.h"
@@ -28,18 +32,33 @@ constexpr std::u16string_view kMovedAside = u"読み込めなかった履歴フ�
 constexpr std::u16string_view kNotMoved =
     u"読み込めなかった履歴ファイルを別名で保存できませんでした";
 
-// CR LF, a lone CR and a lone LF each end a line; a final line end adds no empty line.
-std::vector<std::u16string> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
+// The lines of a file's bytes: CR LF, a lone CR and a lone LF each end a line; a final line end
+// adds no empty line. Shift_JIS never uses CR or LF inside a character, so lines can be cut
+// before they are decoded.
+class ByteLines {
+ public:
+  explicit ByteLines(std::string_view bytes) : bytes_(bytes) {}
+  bool Next(std::string_view& line) {
+    const std::size_t n = bytes_.size();
+    if (at_ >= n) return false;
+    std::size_t end = at_;
+    while (end < n && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+    line = bytes_.substr(at_, end - at_);
+    at_ = end + 1;
+    if (end + 1 < n && bytes_[end] == '\r' && bytes_[end + 1] == '\n') ++at_;
+    return true;
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+// At least the number of lines, to reserve entries once instead of growing them.
+std::size_t LineCountBound(std::string_view bytes) {
+  const auto lf = std::count(bytes.begin(), bytes.end(), '\n');
+  const auto cr = std::count(bytes.begin(), bytes.end(), '\r');
+  return static_cast<std::size_t>(std::max(lf, cr)) + 1;
 }
 
 std::span<const int> Layout(double format) {
@@ -81,12 +100,17 @@ void ReportFailedLoad(std::u16string_view path, Dialogs& dialogs, const Clock& c
                       std::u16string(kLoadFailed) + u"\r\n" + MoveAside(path, clock));
 }
 
-std::u16string OneLine(std::u16string_view field) {
-  std::u16string text(field);
-  for (auto& c : text) {
-    if (c == u'\r' || c == u'\n') c = u' ';
+// A field as one line: a line break inside it would shift every later line of the file.
+void AppendLine(std::u16string_view field, std::string& bytes) {
+  if (field.find_first_of(u"\r\n") == std::u16string_view::npos) {
+    AppendSjis(field, bytes);
+  } else {
+    std::u16string text(field);
+    std::replace_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; },
+                    u' ');
+    AppendSjis(text, bytes);
   }
-  return text;
+  bytes += "\r\n";
 }
 
 }  // namespace
@@ -100,47 +124,62 @@ void HistoryStore::LoadHistory(std::u16string_view path, Dialogs& dialogs, const
     return;
   }
   if (bytes.empty()) return;
-  const std::vector<std::u16string> lines = SplitLines(DecodeSjis(bytes));
-  const double format = lines.empty() ? 0 : ReadNumber(lines.front());
+  ByteLines lines(bytes);
+  std::string_view line;
+  lines.Next(line);
+  const double format = ReadNumber(DecodeSjis(line));
   const std::span<const int> layout = Layout(format);
   if (layout.empty()) {
     dialogs.ShowMessage(kAppName, DialogIcon::Information, MoveAside(path, clock));
     return;
   }
 
-  std::size_t next = 1;
-  while (next < lines.size()) {
-    if (lines[next].empty()) {  // an entry never starts with an empty url1
-      ++next;
-      continue;
-    }
-    if (lines.size() - next < layout.size()) {  // the file ends inside this entry
-      ReportFailedLoad(path, dialogs, clock);
-      return;
-    }
+  entries.reserve(entries.size() + LineCountBound(bytes) / layout.size() + 1);
+  // Split kind always compared: otherwise an entry differing only in it would be lost for good
+  // whenever the split box happens to be unchecked at start-up.
+  TopicIndex earlier(entries);
+  while (lines.Next(line)) {
+    if (line.empty()) continue;  // an entry never starts with an empty url1
     HistoryEntry entry;
     FillMissing(entry, format);
-    for (int field : layout) HistoryField(entry, field) = lines[next++];
-    // Split kind always compared: otherwise an entry differing only in it would be lost for good
-    // whenever the split box happens to be unchecked at start-up.
-    if (FindHistoryEntry(entry, true) == -1) entries.push_back(std::move(entry));
+    HistoryField(entry, layout.front()) = DecodeSjis(line);
+    for (int field : layout.subspan(1)) {
+      if (!lines.Next(line)) {  // the file ends inside this entry
+        ReportFailedLoad(path, dialogs, clock);
+        return;
+      }
+      HistoryField(entry, field) = DecodeSjis(line);
+    }
+    entries.push_back(std::move(entry));
+    if (!earlier.AddLast()) entries.pop_back();
   }
 }
 
-bool HistoryStore::SaveHistory(std::u16string_view path) const {
+bool HistoryStore::SaveHistory(std::u16string_view path, std::u16string* error) const {
   std::error_code ec;
   if (entries.empty()) {
     fs::remove(ToPath(path), ec);
+    if (ec && error != nullptr) *error = FromUtf8(ec.message());
     return !ec;
   }
-  std::u16string text = u"3\r\n";
+  std::size_t length = 3;
   for (const auto& entry : entries) {
-    for (int i = 0; i < kHistoryFieldCount; ++i) {
-      text += OneLine(HistoryField(entry, i));
-      text += u"\r\n";
-    }
+    for (int i = 0; i < kHistoryFieldCount; ++i) length += HistoryField(entry, i).size() + 2;
   }
-  return WriteFileAtomically(path, EncodeSjis(text));
+  std::string bytes;
+  bytes.reserve(length);
+  bytes += "3\r\n";
+  for (const auto& entry : entries) {
+    for (int i = 0; i < kHistoryFieldCount; ++i) AppendLine(HistoryField(entry, i), bytes);
+  }
+  return WriteFileAtomically(path, bytes, error);
+}
+
+bool SaveHistoryReported(const HistoryStore& history, std::u16string_view path, Dialogs& dialogs) {
+  std::u16string error;
+  if (history.SaveHistory(path, &error)) return true;
+  ReportSaveFailure(dialogs, kHistoryNotSaved, path, error);
+  return false;
 }
 
 }  // namespace threadminder

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "history/exchange_order.h"
 #include "text/date_time.h"
 
 namespace threadminder {
@@ -65,21 +66,31 @@ int HistoryStore::FindHistoryEntry(const HistoryEntry& probe, bool devide_checke
   return -1;
 }
 
-void HistoryStore::SortHistory(const Clock& clock) {
-  if (entries.empty()) return;
+std::vector<std::size_t> HistoryStore::SortedOrder(const Clock& clock) const {
+  if (entries.empty()) return {};
   const DateTime undated = TenYearsBefore(clock.Now());
   std::vector<DateTime> keys;
   keys.reserve(entries.size());
   for (const auto& entry : entries)
     keys.push_back(ParseDateTime(entry.last_date).value_or(undated));
-  // Selection sort with swaps, newest first; equal keys may change places.
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    for (std::size_t j = i; j < entries.size(); ++j) {
-      if (keys[i] < keys[j]) {
-        std::swap(entries[i], entries[j]);
-        std::swap(keys[i], keys[j]);
-      }
+  return ExchangeSortOrder(keys);
+}
+
+void HistoryStore::SortHistory(const Clock& clock) {
+  std::vector<std::size_t> order = SortedOrder(clock);
+  // Each cycle of the permutation is walked once, so every entry moves once.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    HistoryEntry held = std::move(entries[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      const std::size_t from = order[at];
+      entries[at] = std::move(entries[from]);
+      order[at] = at;
+      at = from;
     }
+    entries[at] = std::move(held);
+    order[at] = at;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,17 @@ class HistoryStore {
   // could overwrite it, and the user is told.
   void LoadHistory(std::u16string_view path, Dialogs& dialogs, const Clock& clock);
   // Writes every entry (format 3, atomic replace) or deletes the file when the store is empty.
-  // False when that failed; nothing is reported.
-  bool SaveHistory(std::u16string_view path) const;
+  // False when that failed, with the system's reason in `error`; nothing is shown.
+  bool SaveHistory(std::u16string_view path, std::u16string* error = nullptr) const;
   // Index of the first entry for the same topic and output, or -1.
   int FindHistoryEntry(const HistoryEntry& probe, bool devide_checked) const;
   // Newest first by last_date.
   void SortHistory(const Clock& clock);
+  // The order SortHistory gives, as indexes into `entries`; nothing moves.
+  std::vector<std::size_t> SortedOrder(const Clock& clock) const;
 };
+
+// SaveHistory that tells the user, with the path and the system's reason, when it failed.
+bool SaveHistoryReported(const HistoryStore& history, std::u16string_view path, Dialogs& dialogs);
 
 }  // namespace threadminder

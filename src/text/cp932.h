@@ -10,6 +10,8 @@ namespace threadminder {
 std::u16string DecodeSjis(std::string_view bytes);
 // Text to Shift_JIS bytes; a character code page 932 cannot hold is written as '?'.
 std::string EncodeSjis(std::u16string_view text);
+// EncodeSjis appending to `out`.
+void AppendSjis(std::u16string_view text, std::string& out);
 // Shift_JIS byte count of the text as EncodeSjis writes it.
 std::size_t SjisByteCount(std::u16string_view text);
 // 1 or 2: the Shift_JIS width of one character.

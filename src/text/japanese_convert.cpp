@@ -7,6 +7,7 @@
 #include "text/cp932.h"
 #include "text/kana_width.h"
 #include "text/search.h"
+#include "text/sjis_sink.h"
 
 namespace threadminder {
 namespace {
@@ -34,15 +35,14 @@ bool InByteRange(const SjisPair& p) {
   return p.hi >= 0 && p.hi <= 0xFF && p.lo >= 0 && p.lo <= 0xFF;
 }
 
-void PutByte(std::string& out, int b) { out.push_back(static_cast<char>(b)); }
-
-// Shift_JIS bytes of the full-width forms of 0xA1..0xDF, made once by the encoder.
-const std::array<std::string, 0x40>& WideKanaBytes() {
-  static const std::array<std::string, 0x40> table = [] {
-    std::array<std::string, 0x40> t;
+// Shift_JIS bytes of the full-width forms of 0xA1..0xDF (each is one two-byte character).
+const std::array<SjisPair, 0x40>& WideKanaPairs() {
+  static const std::array<SjisPair, 0x40> table = [] {
+    std::array<SjisPair, 0x40> t{};
     for (int b = 0xA1; b <= 0xDF; ++b) {
-      char16_t c = WidenKana(static_cast<unsigned char>(b));
-      t[b - 0xA0] = EncodeSjis(std::u16string_view(&c, 1));
+      const char16_t c = WidenKana(static_cast<unsigned char>(b));
+      const std::string bytes = EncodeSjis(std::u16string_view(&c, 1));
+      t[b - 0xA0] = {static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1])};
     }
     return t;
   }();
@@ -51,87 +51,92 @@ const std::array<std::string, 0x40>& WideKanaBytes() {
 
 }  // namespace
 
+// Both converters make Shift_JIS bytes by the rules below and hand them straight to SjisSink,
+// which decodes them as DecodeSjis would decode the whole byte string: one pass, same text.
+
 std::u16string JisToSjis(std::string_view bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::string out;
-  out.reserve(n);
-  bool kanji = false;
-  std::size_t pos = 0;
-  // Loop while two bytes are left; the escape tests look at three only where three are left.
-  while (pos + 1 < n) {
-    if (b[pos] == kEsc && pos + 2 < n) {
-      if (b[pos + 1] == 0x24 && b[pos + 2] == 0x42) {
-        pos += 3;
-        kanji = true;
-        if (pos + 1 >= n) break;
-      } else if (b[pos + 1] == 0x28 && (b[pos + 2] == 0x4A || b[pos + 2] == 0x42)) {
-        pos += 3;
-        kanji = false;
-        if (pos + 1 >= n) break;
+  return DecodeInto(n, [&](char16_t* out) {
+    SjisSink sink(out);
+    bool kanji = false;
+    std::size_t pos = 0;
+    // Loop while two bytes are left; the escape tests look at three only where three are left.
+    while (pos + 1 < n) {
+      if (b[pos] == kEsc && pos + 2 < n) {
+        if (b[pos + 1] == 0x24 && b[pos + 2] == 0x42) {
+          pos += 3;
+          kanji = true;
+          if (pos + 1 >= n) break;
+        } else if (b[pos + 1] == 0x28 && (b[pos + 2] == 0x4A || b[pos + 2] == 0x42)) {
+          pos += 3;
+          kanji = false;
+          if (pos + 1 >= n) break;
+        }
       }
-    }
-    const int b1 = b[pos];
-    const int b2 = b[pos + 1];
-    SjisPair p{b1, b2};
-    if (kanji) {
-      p = RowCellToSjis(b1, b2);
-      if (!InByteRange(p)) {
-        PutByte(out, kDotHi);
-        PutByte(out, kDotLo);
+      const int b1 = b[pos];
+      const int b2 = b[pos + 1];
+      SjisPair p{b1, b2};
+      if (kanji) {
+        p = RowCellToSjis(b1, b2);
+        if (!InByteRange(p)) {
+          sink.Pair(kDotHi, kDotLo);
+          pos += 2;
+          continue;
+        }
+      }
+      if (p.hi < 0x80) {
+        sink.Byte(static_cast<unsigned char>(b1));
+        pos += 1;
+      } else if (p.hi >= 0xA0 && p.hi <= 0xDF) {
+        sink.Byte(static_cast<unsigned char>(p.hi));
+        pos += 1;
+      } else {
+        sink.Pair(static_cast<unsigned char>(p.hi), static_cast<unsigned char>(p.lo));
         pos += 2;
-        continue;
       }
     }
-    if (p.hi < 0x80) {
-      PutByte(out, b1);
-      pos += 1;
-    } else if (p.hi >= 0xA0 && p.hi <= 0xDF) {
-      PutByte(out, p.hi);
-      pos += 1;
-    } else {
-      PutByte(out, p.hi);
-      PutByte(out, p.lo);
-      pos += 2;
-    }
-  }
-  if (pos + 1 == n) PutByte(out, b[pos]);
-  return DecodeSjis(out);
+    if (pos + 1 == n) sink.Byte(b[pos]);
+    return sink.Finish();
+  });
 }
 
 std::u16string EucToSjis(std::string_view bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  const auto& wide = WideKanaBytes();
-  std::string out;
-  out.reserve(n);
-  std::size_t i = 0;
-  while (i + 1 < n) {
-    const int b1 = b[i];
-    const int b2 = b[i + 1];
-    if (b1 <= 0x7F) {
-      // ASCII runs are copied whole.
-      std::size_t j = i + 1;
-      while (j + 1 < n && b[j] <= 0x7F) ++j;
-      out.append(bytes.data() + i, j - i);
-      i = j;
-    } else if (b1 == 0x8E) {
-      if (b2 >= 0xA1 && b2 <= 0xDF) {
-        out += wide[b2 - 0xA0];
+  const auto& wide = WideKanaPairs();
+  return DecodeInto(n, [&](char16_t* out) {
+    SjisSink sink(out);
+    std::size_t i = 0;
+    while (i < n) {
+      const unsigned char b1 = b[i];
+      if (b1 < 0x80) {
+        // ASCII is copied as it stands, and so is a last byte without a partner.
+        const std::size_t run = AsciiRun(b + i, b + n);
+        sink.Ascii(b + i, run);
+        i += run;
+        continue;
+      }
+      if (i + 1 == n) {
+        sink.Byte(b1);
+        break;
+      }
+      const unsigned char b2 = b[i + 1];
+      if (b1 == 0x8E) {
+        if (b2 >= 0xA1 && b2 <= 0xDF) {
+          const SjisPair& p = wide[b2 - 0xA0];
+          sink.Pair(static_cast<unsigned char>(p.hi), static_cast<unsigned char>(p.lo));
+        } else {
+          sink.Pair(kDotHi, kDotLo);
+        }
       } else {
-        PutByte(out, kDotHi);
-        PutByte(out, kDotLo);
+        const SjisPair p = RowCellToSjis(b1 & 0x7F, b2 & 0x7F);
+        sink.Pair(static_cast<unsigned char>(p.hi), static_cast<unsigned char>(p.lo));
       }
       i += 2;
-    } else {
-      SjisPair p = RowCellToSjis(b1 & 0x7F, b2 & 0x7F);
-      PutByte(out, p.hi);
-      PutByte(out, p.lo);
-      i += 2;
     }
-  }
-  if (i + 1 == n) PutByte(out, b[i]);
-  return DecodeSjis(out);
+    return sink.Finish();
+  });
 }
 
 std::u16string DecodePage(std::string_view bytes, int charchange) {

@@ -30,7 +30,7 @@ std::size_t FindLast(std::u16string_view text, std::u16string_view find, std::si
   const std::size_t last = std::min(limit, text.size());
   if (last == 0 || start > last) return 0;
   // The last match whose first character lies at or before `last`; it may run past `last`.
-  std::size_t p = text.rfind(find, last - 1);
+  std::size_t p = find.empty() ? last - 1 : FindTextBackward(text, find, last - 1);
   if (p == kNpos || p + 1 < start) return 0;
   return p + 1;
 }

@@ -1,5 +1,6 @@
 #include "text/text_find.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -33,6 +34,43 @@ std::size_t FindText(std::u16string_view text, std::u16string_view find, std::si
   }
 #endif
   for (; i <= last_start; ++i) {
+    if (s[i] == first && s[i + m - 1] == last &&
+        std::memcmp(s + i, find.data(), m * sizeof(char16_t)) == 0) {
+      return i;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+std::size_t FindTextBackward(std::u16string_view text, std::u16string_view find,
+                             std::size_t last_start) {
+  const std::size_t n = text.size();
+  const std::size_t m = find.size();
+  if (m == 0 || m > n) return std::u16string_view::npos;
+  const char16_t* s = text.data();
+  const char16_t first = find.front();
+  const char16_t last = find.back();
+  // Candidates are the starts 0 .. left - 1, tried from the top.
+  std::size_t left = std::min(last_start, n - m) + 1;
+#ifdef __SSE2__
+  const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
+  const __m128i lasts = _mm_set1_epi16(static_cast<short>(last));
+  for (; left >= 8; left -= 8) {
+    const std::size_t base = left - 8;
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + base));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + base + m - 1));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts))));
+    while (mask != 0) {
+      const auto bit = 31u - static_cast<unsigned>(__builtin_clz(mask));
+      const std::size_t at = base + bit / 2;
+      if (std::memcmp(s + at, find.data(), m * sizeof(char16_t)) == 0) return at;
+      mask &= ~(3u << (bit & ~1u));
+    }
+  }
+#endif
+  while (left > 0) {
+    const std::size_t i = --left;
     if (s[i] == first && s[i + m - 1] == last &&
         std::memcmp(s + i, find.data(), m * sizeof(char16_t)) == 0) {
       return i;

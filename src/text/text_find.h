@@ -10,5 +10,9 @@ namespace threadminder {
 // characters at a time by their first and last character (the standard search for char16_t
 // walks one character at a time).
 std::size_t FindText(std::u16string_view text, std::u16string_view find, std::size_t from = 0);
+// The same search backwards: the last occurrence starting at or before the 0-based
+// `last_start` (it may run past it); npos when not found or `find` is empty.
+std::size_t FindTextBackward(std::u16string_view text, std::u16string_view find,
+                             std::size_t last_start = std::u16string_view::npos);
 
 }  // namespace threadminder

@@ -124,12 +124,37 @@ TEST(CliOptions, UsageErrorsExit64) {
       {"run", "--bogus"},
       {"run", "--from"},
       {"history", "--yes"},
+      {"update", "--bbs", "--out"},
+      {"update", "--out", "--both"},
+      {"update", "--yes", "--no"},
+      {"update", "site.example"},
       {"fetch"},
   };
   for (const auto& args : cases) {
     Parsed p = Parse(args);
     EXPECT_EQ(p.status, kExitUsage) << (args.empty() ? "(none)" : args.back());
     EXPECT_FALSE(p.err.empty());
+  }
+}
+
+TEST(CliOptions, UpdateTakesTheKindsAndTheAnswer) {
+  struct {
+    std::vector<std::string> args;
+    UpdateKinds kinds;
+    AnswerMode answers;
+  } cases[] = {
+      {{"update"}, UpdateKinds::Both, AnswerMode::Ask},
+      {{"update", "--bbs"}, UpdateKinds::Boards, AnswerMode::Ask},
+      {{"update", "--out", "--yes"}, UpdateKinds::Outputs, AnswerMode::Yes},
+      {{"update", "--both", "--no"}, UpdateKinds::Both, AnswerMode::No},
+      {{"--home", "/h", "update", "--bbs", "--bbs"}, UpdateKinds::Boards, AnswerMode::Ask},
+  };
+  for (const auto& c : cases) {
+    Parsed p = Parse(c.args);
+    ASSERT_FALSE(p.status) << p.err;
+    EXPECT_EQ(p.options.command, TmindCommand::Update);
+    EXPECT_EQ(p.options.update_kinds, c.kinds);
+    EXPECT_EQ(p.options.answers, c.answers);
   }
 }
 

@@ -119,19 +119,23 @@ TEST(CliEventPump, SleepsForRealAndStopsOnCancel) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
-// In a child process: the handler's flag is process-wide.
-TEST(CliEventPumpDeathTest, FirstCtrlCCancelsSecondEndsAtOnce) {
-  EXPECT_EXIT(
-      {
-        InstallInterruptHandler(false);
-        CliEventPump pump;
-        std::raise(SIGINT);
-        if (!InterruptRequested() || !pump.CancelRequested()) std::_Exit(1);
-        pump.PumpEvents();
-        std::raise(SIGINT);
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(130), "");
+// In a child process: the handler's flag is process-wide. A logout (SIGHUP) and a stop request
+// (SIGTERM) end a run as Ctrl-C does.
+TEST(CliEventPumpDeathTest, FirstInterruptCancelsSecondEndsAtOnce) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          InstallInterruptHandler(false);
+          CliEventPump pump;
+          std::raise(signal_number);
+          if (!InterruptRequested() || !pump.CancelRequested()) std::_Exit(1);
+          pump.PumpEvents();
+          std::raise(signal_number);
+          std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(130), "")
+        << signal_number;
+  }
 }
 
 TEST(HistoryLine, FieldsTabSeparated) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "text/cp932.h"
@@ -15,10 +16,13 @@ extern char** environ;
 namespace threadminder::testing {
 
 TmindResult RunTmind(const TempDir& scratch, const std::vector<std::string>& args,
-                     std::chrono::seconds limit, const std::function<void(pid_t)>& while_running) {
-  const std::string program = std::string(TM_BIN_DIR) + "/tmind";
-  std::vector<std::string> argv_text = {program};
+                     std::chrono::seconds limit, const std::function<void(pid_t)>& while_running,
+                     const std::vector<std::string>& wrapper) {
+  const std::string tmind = std::string(TM_BIN_DIR) + "/tmind";
+  std::vector<std::string> argv_text = wrapper;
+  argv_text.push_back(tmind);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
+  const std::string program = argv_text.front();
   std::vector<char*> argv;
   for (auto& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -57,6 +61,19 @@ TmindResult RunTmind(const TempDir& scratch, const std::vector<std::string>& arg
   result.out = scratch.Read("tmind.out");
   result.err = scratch.Read("tmind.err");
   return result;
+}
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string candidate = folders.substr(start, end - start) + "/" + name;
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
 }
 
 std::string SjisLines(std::u16string_view text) {

@@ -61,15 +61,20 @@ struct Window {
   DefinitionList<OutputListEntry> outputs;
   RecordingDialogs dialogs;
   RecordingShell shell;
+  WatchList watch;
   std::vector<std::u16string> set_titles;
+  int watch_saves = 0;
+  NewMessageCheck next_check;
   std::unique_ptr<FormRecord> form;
 
   explicit Window(std::vector<HistoryEntry> entries) {
     store.entries = std::move(entries);
     outputs.entries = {{u"text.out", u"テキスト", u"txt"}};
-    form = std::make_unique<FormRecord>(
-        store, outputs, [this](const HistoryEntry& e) { set_titles.push_back(e.topic_title); },
-        dialogs, shell);
+    FormRecord::Actions actions;
+    actions.set_to_main = [this](const HistoryEntry& e) { set_titles.push_back(e.topic_title); };
+    actions.check_new_messages = [this](const HistoryEntry&) { return next_check; };
+    actions.watch_changed = [this] { ++watch_saves; };
+    form = std::make_unique<FormRecord>(store, outputs, watch, std::move(actions), dialogs, shell);
     form->show();
   }
   QListView* List() const { return form->findChild<QListView*>(QStringLiteral("List_Recod")); }
@@ -121,7 +126,28 @@ class HistoryWindowTest : public QObject {
     QCOMPARE(items, QStringList({"詳細情報表示", "メイン画面に設定", "ブラウザで対象トピックを開く",
                                  "ブラウザで出力結果を開く", "フォルダを開く", "コメント編集",
                                  "新規発言チェック", "自動巡回ON/OFF", "履歴削除"}));
-    QCOMPARE(enabled, QList<bool>({true, true, true, true, true, true, false, false, true}));
+    QCOMPARE(enabled, QList<bool>({true, true, true, true, true, true, true, true, true}));
+  }
+
+  // 自動巡回ON/OFF follows the selected topic and saves the flags at once.
+  void followToggleAndNewMessageCheck() {
+    Window w({Entry(u"一番目", u"12"), Entry(u"二番目", u"250")});
+    w.store.entries[1].outfile = u"/srv/out/other.txt";  // another output: another entry
+    w.Select(1);
+    w.form->ToggleFollow();
+    QVERIFY(w.watch.IsFollowed(w.store.entries[1]));
+    QVERIFY(!w.watch.IsFollowed(w.store.entries[0]));
+    QCOMPARE(w.watch_saves, 1);
+    w.form->ToggleFollow();
+    QVERIFY(w.watch.Empty());
+
+    w.next_check.outcome = NewMessageCheck::Outcome::Checked;
+    w.next_check.last = 250;
+    w.next_check.newest = 253;
+    w.form->CheckNewMessages();
+    const auto box = w.dialogs.Boxes().at(0);
+    QCOMPARE(box.title, std::u16string(u"Threadminder - 新規発言チェック"));
+    QCOMPARE(box.text, std::u16string(u"二番目 : 新着3件（MSG:253まで）"));
   }
 
   void doubleClickAsksBeforeSetting() {

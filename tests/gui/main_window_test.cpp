@@ -229,6 +229,19 @@ class MainWindowTest : public QObject {
     QVERIFY(f.Button("Command_Run")->isEnabled());
   }
 
+  // The window's load step first deals with a run that never ended: here a journal that
+  // cannot be used is moved aside and the user told, before the settings are read.
+  void startRecoversALeftoverJournal() {
+    Fixture f;
+    f.home.Write("data/.keep", "");
+    f.home.Write("tmind.journal", "not a journal");
+    f.Open();
+    const auto boxes = f.dialogs.Boxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].icon, DialogIcon::Warning);
+    QVERIFY(!std::filesystem::exists(f.home.path() / "tmind.journal"));
+  }
+
   void definitionListSelection_data() {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("saved");

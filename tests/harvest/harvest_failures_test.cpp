@@ -304,7 +304,8 @@ TEST_F(HarvestFailureTest, FullDiskGivesTheErrorDialogWithTheSystemText) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, Kind::AbortRetryIgnore);
   EXPECT_EQ(boxes[0].title, u"エラー");
-  EXPECT_EQ(boxes[0].text, FromUtf8(std::strerror(ENOSPC)));
+  // The system's text names the file it is about.
+  EXPECT_EQ(boxes[0].text, FromUtf8(std::strerror(ENOSPC)) + u"\r\n" + OutDir() + u"log.txt");
   EXPECT_TRUE(history.entries.empty());
 }
 
@@ -331,7 +332,7 @@ TEST_F(HarvestFailureTest, DiskFillingUpDuringAContinuationKeepsEveryFileWhole) 
   std::vector<RecordingDialogs::Shown> boxes = dialogs.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].title, u"エラー");
-  EXPECT_EQ(boxes[1].text, FromUtf8(std::strerror(EFBIG)));
+  EXPECT_EQ(boxes[1].text, FromUtf8(std::strerror(EFBIG)) + u"\r\n" + OutDir() + u"log.txt");
   // Ended like a stop: one footer slot at the end, message 5 is where the next run begins.
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, long_body) + Line(2, "body 2") + Line(3, "body 3") +
                                 std::string(200, ' ') + Line(4, "body 4") + Footer());
@@ -340,17 +341,79 @@ TEST_F(HarvestFailureTest, DiskFillingUpDuringAContinuationKeepsEveryFileWhole) 
   EXPECT_EQ(RecordLines().size(), 26u);
 }
 
-TEST_F(HarvestFailureTest, AbortDuringTheFirstMessageStillClosesTheFileItEntered) {
-  // The message is written, then its index line fails: a later run must not blank 200 bytes of
-  // it, so the file keeps a footer slot although nothing counts as handled.
+TEST_F(HarvestFailureTest, AbortAfterTheIndexLineFailedGoesOnAfterTheWrittenMessage) {
+  // The message is written, then its index line fails and the user aborts: the message is in
+  // its file, so it counts, and the next run neither writes it again nor blanks 200 bytes of it.
   form.createtitleindex = true;
   std::filesystem::create_directories(dir.path() / "out/log_idx.txt");
   ServeRange(1, 3);
   dialogs.abort_retry_ignore_answers = {AbortRetryIgnore::Abort};
-  EXPECT_EQ(Run().result, RunResult::Aborted);
+  RunSummary aborted = Run();
+  EXPECT_EQ(aborted.result, RunResult::Aborted);
+  EXPECT_EQ(aborted.messages_handled, 1);
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, "body 1") + Footer());
-  EXPECT_TRUE(history.entries.empty());
-  EXPECT_EQ(form.from, u"1");
+  ASSERT_EQ(history.entries.size(), 1u);
+  EXPECT_EQ(history.entries[0].last_msg_no, u"1");
+  EXPECT_EQ(history.entries[0].total_count, u"1");
+  EXPECT_EQ(form.from, u"2");
+
+  std::filesystem::remove(dir.path() / "out/log_idx.txt");
+  dialogs.yes_no_answers = {true, false};  // append to log.txt; no result
+  EXPECT_EQ(Run().result, RunResult::Completed);
+  EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, "body 1") + std::string(200, ' ') +
+                                Line(2, "body 2") + Line(3, "body 3") + Footer());
+  EXPECT_EQ(history.entries[0].total_count, u"3");
+}
+
+// A message whose write failed does not count toward its file: the files of a count split keep
+// devidecnt messages each, in this run (Ignore) and in the next (after Abort).
+TEST_F(HarvestFailureTest, AFailedWriteDoesNotShiftTheCountSplit) {
+  const std::string long_body(6000, 'x');
+  struct {
+    AbortRetryIgnore answer;
+    RunResult result;
+    std::string file_001, file_002, file_003;
+  } cases[] = {
+      {AbortRetryIgnore::Ignore, RunResult::Completed,
+       "H\r\n" + Line(1, "body 1") + Line(2, "body 2") + Footer(),
+       "H\r\n" + Line(4, "body 4") + Line(5, "body 5") + Footer(),
+       "H\r\n" + Line(6, "body 6") + Line(7, "body 7") + Footer()},
+      {AbortRetryIgnore::Abort, RunResult::Aborted,
+       "H\r\n" + Line(1, "body 1") + Line(2, "body 2") + Footer(),
+       "H\r\n" + std::string(200, ' ') + Line(3, "body 3") + Line(4, "body 4") + Footer(),
+       "H\r\n" + Line(5, "body 5") + Line(6, "body 6") + Footer()},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir.path() / "out");
+    std::filesystem::create_directories(dir.path() / "out");
+    history.entries.clear();
+    dialogs.shown.clear();
+    form.devide = true;
+    form.devidekind = 0;
+    form.devidecnt = u"2";
+    form.from = u"1";
+    form.to = u"7";
+    ServeRange(1, 7);
+    fetcher.Script(Url(3), {Data(Page("Topic", long_body))});
+    dialogs.abort_retry_ignore_answers = {c.answer};
+    {
+      FileSizeLimit limit(4000);
+      EXPECT_EQ(Run().result, c.result);
+    }
+    if (c.result == RunResult::Aborted) {
+      // The next run writes message 3 where it belongs.
+      EXPECT_EQ(form.from, u"3");
+      fetcher.Script(Url(3), {Data(Page("Topic", "body 3"))});
+      form.to = u"6";
+      EXPECT_EQ(Run().result, RunResult::Completed);
+    }
+    EXPECT_EQ(Out("log_001.txt"), c.file_001);
+    EXPECT_EQ(Out("log_002.txt"), c.file_002);
+    EXPECT_EQ(Out("log_003.txt"), c.file_003);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out/log_004.txt"));
+    EXPECT_EQ(history.entries.at(0).file_seq, u"3");
+    EXPECT_EQ(history.entries.at(0).file_count, u"2");
+  }
 }
 
 TEST_F(HarvestFailureTest, MissingOutputFolderIsCreatedOnYes) {

@@ -51,7 +51,11 @@ const char* BoardUsage() {
          "  --lifetime S        stop by itself after S seconds (default 600)\n"
          "  --log               one line per request on stderr\n"
          "  --no-compress       never compress answers (default: gzip when accepted)\n"
-         "Pages: /  /board/read?topic=demo&mid=N  /board/jump?...(redirect)  /board/loop  /stats\n";
+         "  --site DIR          serve the files of DIR under /site/ (404 with an error page\n"
+         "                      for a missing file)\n"
+         "  --site-delay MS     answer /site/ requests after MS milliseconds\n"
+         "Pages: /  /board/read?topic=demo&mid=N  /board/jump?...(redirect)  /board/loop  /stats\n"
+         "       /site/PATH (with --site)\n";
 }
 
 bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& options,
@@ -131,6 +135,12 @@ bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& optio
     } else if (name == "--grow-max") {
       if (!ToNumber(value, number) || number < 0) return bad();
       options.grow_max = number;
+    } else if (name == "--site") {
+      if (value.empty()) return bad();
+      options.site_dir = std::string(value);
+    } else if (name == "--site-delay") {
+      if (!ToNumber(value, number) || number < 0) return bad();
+      options.site_delay = number;
     } else if (name == "--lifetime") {
       if (!ToNumber(value, number) || number <= 0) return bad();
       options.lifetime_seconds = number;

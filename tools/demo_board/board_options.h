@@ -29,7 +29,9 @@ struct BoardOptions {
   long long grow_max = -1;   // -1: messages + 100
   long long lifetime_seconds = 600;
   bool log = false;
-  bool compress = true;  // gzip when the client accepts it
+  bool compress = true;      // gzip when the client accepts it
+  std::string site_dir;      // served under /site/ when set (a support site's files)
+  long long site_delay = 0;  // milliseconds before every /site/ answer
 };
 
 // Parses the command line; on a bad switch returns false with a message in `error`.

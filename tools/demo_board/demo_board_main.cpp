@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -218,6 +220,31 @@ void ServeMessage(const BoardOptions& options, BoardState& state, const httplib:
   SendPage(res, MessagePage(MakeMessage(mid), visit.newest, charset), encoding);
 }
 
+// One file of the --site folder. Only plain relative paths are served: nothing outside it.
+void ServeSiteFile(const BoardOptions& options, const std::string& relative,
+                   httplib::Response& res) {
+  SleepUnlessStopping(options.site_delay);
+  bool plain = !relative.empty() && relative.front() != '/';
+  for (size_t begin = 0; plain && begin <= relative.size();) {
+    const size_t slash = std::min(relative.find('/', begin), relative.size());
+    const std::string part = relative.substr(begin, slash - begin);
+    plain = !part.empty() && part != "." && part != "..";
+    begin = slash + 1;
+  }
+  std::ifstream in;
+  if (plain) in.open(options.site_dir + "/" + relative, std::ios::binary);
+  if (!in) {
+    res.status = 404;
+    res.set_content(
+        "<html><head><title>404 Not Found</title></head>"
+        "<body><h1>Not Found</h1><p>The requested file was not found.</p></body></html>",
+        "text/html; charset=US-ASCII");
+    return;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  res.set_content(bytes, "application/octet-stream");
+}
+
 // The library compresses whatever the client accepts. Brotli at its default quality costs
 // milliseconds per page, so only gzip is offered, or nothing with --no-compress (the benchmark
 // then gives every client the same work on the server's side).
@@ -251,6 +278,11 @@ void AddRoutes(httplib::Server& server, const BoardOptions& options, BoardState&
   server.Get("/board/loop", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("/board/loop");
   });
+  if (!options.site_dir.empty()) {
+    server.Get(R"(/site/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
+      ServeSiteFile(options, req.matches[1].str(), res);
+    });
+  }
   server.Get("/stats", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(state.Report(), "text/plain; charset=US-ASCII");
   });

@@ -1,4 +1,4 @@
-#include "text/cp932_tables.h"
+#include "cp932_tables/cp932_from_iconv.h"
 
 #include <iconv.h>
 
@@ -6,6 +6,9 @@
 
 namespace threadminder {
 namespace {
+
+bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 // One iconv descriptor, closed on every path.
 class Converter {
@@ -47,66 +50,58 @@ char16_t DecodeOne(Converter& conv, const unsigned char* bytes, std::size_t len)
   unsigned char out[8];
   std::size_t out_len = 0;
   if (!conv.Run(bytes, len, out, sizeof out, &out_len) || out_len != 2) {
-    return Cp932Tables::kNoChar;
+    return Cp932FromIconv::kNoChar;
   }
   return static_cast<char16_t>(out[0] | (out[1] << 8));
 }
 
-Cp932Tables Build() {
-  Cp932Tables t;
-  t.single.fill(Cp932Tables::kNoChar);
-  t.pair.assign(0x10000, Cp932Tables::kNoChar);
-  t.encode.assign(0x10000, Cp932Tables::kNoCode);
-  // Without iconv the codec still handles ASCII.
+}  // namespace
+
+std::optional<Cp932FromIconv> ReadCp932FromIconv() {
+  Converter decoder("UTF-16LE", "CP932");
+  Converter encoder("CP932", "UTF-16LE");
+  if (!decoder.ok() || !encoder.ok()) return std::nullopt;
+
+  Cp932FromIconv t;
+  t.single.fill(Cp932FromIconv::kNoChar);
+  t.pair.assign(0x10000, Cp932FromIconv::kNoChar);
+  t.encode.assign(0x10000, Cp932FromIconv::kNoCode);
   for (unsigned b = 0; b < 0x80; ++b) {
     t.single[b] = static_cast<char16_t>(b);
     t.encode[b] = static_cast<std::uint16_t>(b);
   }
 
-  Converter decoder("UTF-16LE", "CP932");
-  if (decoder.ok()) {
-    unsigned char in[2];
-    for (unsigned b = 0x80; b < 0x100; ++b) {
-      if (IsSjisLead(static_cast<unsigned char>(b))) continue;
-      in[0] = static_cast<unsigned char>(b);
-      t.single[b] = DecodeOne(decoder, in, 1);
-    }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
-      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!IsSjisTrail(static_cast<unsigned char>(trail))) continue;
-        in[0] = static_cast<unsigned char>(lead);
-        in[1] = static_cast<unsigned char>(trail);
-        t.pair[(lead << 8) | trail] = DecodeOne(decoder, in, 2);
-      }
+  unsigned char in[2];
+  for (unsigned b = 0x80; b < 0x100; ++b) {
+    if (IsLead(b)) continue;
+    in[0] = static_cast<unsigned char>(b);
+    t.single[b] = DecodeOne(decoder, in, 1);
+  }
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLead(lead)) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsTrail(trail)) continue;
+      in[0] = static_cast<unsigned char>(lead);
+      in[1] = static_cast<unsigned char>(trail);
+      t.pair[(lead << 8) | trail] = DecodeOne(decoder, in, 2);
     }
   }
 
   // The encoder's own choice for every code unit (several byte pairs decode to one character).
-  Converter encoder("CP932", "UTF-16LE");
-  if (encoder.ok()) {
-    unsigned char out[8];
-    for (unsigned u = 0x80; u < 0x10000; ++u) {
-      if (u >= 0xD800 && u < 0xE000) continue;
-      const unsigned char in[2] = {static_cast<unsigned char>(u & 0xFF),
+  unsigned char out[8];
+  for (unsigned u = 0x80; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u < 0xE000) continue;
+    const unsigned char unit[2] = {static_cast<unsigned char>(u & 0xFF),
                                    static_cast<unsigned char>(u >> 8)};
-      std::size_t out_len = 0;
-      if (!encoder.Run(in, 2, out, sizeof out, &out_len)) continue;
-      if (out_len == 1) {
-        t.encode[u] = out[0];
-      } else if (out_len == 2) {
-        t.encode[u] = static_cast<std::uint16_t>((out[0] << 8) | out[1]);
-      }
+    std::size_t out_len = 0;
+    if (!encoder.Run(unit, 2, out, sizeof out, &out_len)) continue;
+    if (out_len == 1) {
+      t.encode[u] = out[0];
+    } else if (out_len == 2) {
+      t.encode[u] = static_cast<std::uint16_t>((out[0] << 8) | out[1]);
     }
   }
   return t;
-}
-
-}  // namespace
-
-const Cp932Tables& GetCp932Tables() {
-  static const Cp932Tables tables = Build();
-  return tables;
 }
 
 }  // namespace threadminder

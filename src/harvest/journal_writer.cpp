@@ -1,0 +1,198 @@
+#include "harvest/journal_writer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/settings_file.h"
+#include "core/atomic_file.h"
+#include "harvest/history_update.h"
+#include "harvest/output_files.h"
+#include "harvest/output_io.h"
+#include "harvest/run_start_up.h"
+#include "text/cp932.h"
+#include "text/path_text.h"
+
+namespace threadminder {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Only the files the journal still tracks: a long split series must not make the journal, which
+// is written after every message, grow with it.
+void KeepTrackedCreated(RunJournal& journal) {
+  auto tracked = [&](const std::u16string& path) {
+    return path == journal.current_file || path == journal.index_file ||
+           (journal.entering && path == journal.entering->path) ||
+           (journal.entering_index && path == journal.entering_index->path);
+  };
+  std::erase_if(journal.created, [&](const std::u16string& path) { return !tracked(path); });
+}
+
+// Past this size the journal starts again with its newest record alone.
+constexpr std::uint64_t kJournalRestartSize = 256 * 1024;
+
+// Appends the record (a kill mid-write leaves a cut record that readers pass over). The first
+// record of a run, one after the file has grown large, and one that could not be appended (a
+// full disk, a size limit) replace the file atomically with that record alone.
+RunCondition WriteJournal(RunContext& context) {
+  KeepTrackedCreated(context.journal);
+  const std::u16string path = JournalPath(context.where.app_dir);
+  const std::string record = FormatJournal(context.journal);
+  OutputFile& file = context.journal_file;
+  if (file.IsOpen() && context.journal_size + record.size() <= kJournalRestartSize) {
+    if (file.Write(record).ok()) {
+      context.journal_size += record.size();
+      return RunCondition::Ok();
+    }
+    file.Truncate(context.journal_size);
+  }
+  file.Close();
+  std::u16string error;
+  if (!WriteFileAtomically(path, record, &error, Durability::Unsynced)) {
+    return RunCondition::Failed(error + u"\r\n" + path);
+  }
+  context.journal_written = true;
+  context.journal_size = record.size();
+  // Not open: the next record replaces the file again.
+  file.Open(path, /*append=*/true);
+  return RunCondition::Ok();
+}
+
+long long SizeOrAbsent(std::u16string_view path) {
+  const std::optional<std::uint64_t> size = OrdinaryFileSize(path);
+  return size ? static_cast<long long>(*size) : -1;
+}
+
+// `path` as it is now; nullopt when something other than an ordinary file is there (the run's
+// write will fail on it and nothing needs undoing).
+std::optional<FileBefore> Before(std::u16string_view path, bool keep_slot) {
+  FileBefore file{std::u16string(path), -1, {}};
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(ToPath(path), error);
+  if (status.type() == fs::file_type::not_found) return file;
+  if (!fs::is_regular_file(fs::status(ToPath(path), error))) return std::nullopt;
+  file.size = SizeOrAbsent(path);
+  if (keep_slot && file.size > 0) {
+    std::optional<std::string> tail = ReadFileTail(path, kFooterSlot);
+    if (!tail) return std::nullopt;
+    file.tail = std::move(*tail);
+  }
+  return file;
+}
+
+void NoteCreated(RunJournal& journal, const std::optional<FileBefore>& file) {
+  if (!file || file->size >= 0) return;
+  auto& created = journal.created;
+  if (std::find(created.begin(), created.end(), file->path) == created.end()) {
+    created.push_back(file->path);
+  }
+}
+
+std::u16string IndexFileOf(const RunContext& context) {
+  const HarvestRunState& run = context.run;
+  if (!context.form.createtitleindex) return {};
+  return OutputFileName(context.form, run.file_seq, run.file_count, true);
+}
+
+// The history entry and the settings that a stop starting the next run at `next_start` saves.
+void RecordStopState(RunContext& context, long long next_start) {
+  RunJournal& journal = context.journal;
+  const MainSettings& form = context.form;
+  const int index = EntryToUpdate(context);
+  HistoryEntry entry;
+  if (index >= 0) {
+    entry = context.history.entries[index];
+    journal.match = entry;
+    journal.match_kind = true;
+  } else {
+    journal.match = MakeHistoryProbe(form);
+    journal.match_kind = form.devide;
+  }
+  FillHistoryEntry(context, entry);
+  journal.entry = std::move(entry);
+  journal.handled = true;
+  MainSettings saved = form;
+  saved.from = NumberText(static_cast<double>(next_start));
+  journal.settings = SettingsKeys(saved);
+}
+
+}  // namespace
+
+void BeginJournal(RunContext& context) {
+  const HarvestRunState& run = context.run;
+  RunJournal& journal = context.journal;
+  journal = RunJournal{};
+  journal.topic_url = context.form.url1 + context.form.url2;
+  journal.topic_title = run.topic_title;
+  journal.next_msg_no = run.from_no;
+  journal.file_seq = run.file_seq;
+  journal.file_count = run.file_count;
+}
+
+RunCondition JournalBeforeEntering(RunContext& context, std::u16string_view target) {
+  RunJournal& journal = context.journal;
+  journal.entering = Before(target, !context.run.output.html3.empty());
+  const std::u16string index = IndexFileOf(context);
+  journal.entering_index.reset();
+  if (!index.empty()) journal.entering_index = Before(index, false);
+  NoteCreated(journal, journal.entering);
+  NoteCreated(journal, journal.entering_index);
+  return WriteJournal(context);
+}
+
+RunCondition JournalAfterMessage(RunContext& context) {
+  HarvestRunState& run = context.run;
+  RunJournal& journal = context.journal;
+  journal.entering.reset();
+  journal.entering_index.reset();
+  journal.topic_title = run.topic_title;
+  journal.next_msg_no = run.msg_no + 1;
+  journal.file_seq = run.file_seq;
+  journal.file_count = run.file_count;
+
+  journal.current_file.clear();
+  journal.offset = -1;
+  journal.footer.clear();
+  if (run.footer_due && !run.current_file.empty()) {
+    const long long size = SizeOrAbsent(run.current_file);
+    const bool slot = !run.output.html3.empty() && size >= static_cast<long long>(kFooterSlot);
+    if (size >= 0) {
+      journal.current_file = run.current_file;
+      journal.offset = slot ? size - static_cast<long long>(kFooterSlot) : size;
+      journal.footer = FooterSlotFor(run, context.form, run.current_file);
+    }
+  }
+
+  const std::u16string index = IndexFileOf(context);
+  const bool was_absent = journal.index_file == index && journal.index_size < 0;
+  journal.index_file = index;
+  journal.index_size = index.empty() ? -1 : SizeOrAbsent(index);
+  if (was_absent && journal.index_size >= 0) {
+    NoteCreated(journal, FileBefore{index, -1, {}});
+  }
+  RecordStopState(context, run.msg_no + 1);
+  return WriteJournal(context);
+}
+
+RunCondition JournalRunEnding(RunContext& context) {
+  if (!context.journal_written) return RunCondition::Ok();
+  RunJournal& journal = context.journal;
+  const int index = context.run.history_index;
+  if (journal.handled && index >= 0 && index < static_cast<int>(context.history.entries.size())) {
+    journal.entry = context.history.entries[index];
+  }
+  journal.settings = SettingsKeys(context.form);
+  return WriteJournal(context);
+}
+
+bool RemoveJournal(RunContext& context, std::u16string* error) {
+  context.journal_file.Close();
+  const std::u16string_view app_dir = context.where.app_dir;
+  std::error_code ec;
+  fs::remove(ToPath(JournalPath(app_dir)), ec);
+  if (ec && error != nullptr) *error = FromUtf8(ec.message());
+  return !ec;
+}
+
+}  // namespace threadminder

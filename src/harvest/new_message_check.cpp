@@ -1,0 +1,106 @@
+#include "harvest/new_message_check.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "core/board_definition.h"
+#include "harvest/extraction.h"
+#include "harvest/page_fetch.h"
+#include "text/japanese_convert.h"
+#include "text/number.h"
+
+namespace threadminder {
+namespace {
+
+// Keeps the first message a step would have shown, as the reason for a quiet check; questions
+// are answered No.
+class ReasonDialogs final : public Dialogs {
+ public:
+  std::u16string reason;
+  void ShowMessage(std::u16string_view, DialogIcon, std::u16string_view text) override {
+    Keep(text);
+  }
+  bool AskYesNo(std::u16string_view, std::u16string_view text) override {
+    Keep(text);
+    return false;
+  }
+  AbortRetryIgnore AskAbortRetryIgnore(std::u16string_view, DialogIcon,
+                                       std::u16string_view text) override {
+    Keep(text);
+    return AbortRetryIgnore::Abort;
+  }
+  std::optional<std::u16string> AskText(std::u16string_view, std::u16string_view,
+                                        std::u16string_view) override {
+    return std::nullopt;
+  }
+  void Beep() override {}
+
+ private:
+  void Keep(std::u16string_view text) {
+    if (reason.empty()) reason = text;
+  }
+};
+
+NewMessageCheck Failed(NewMessageCheck check, NewMessageCheck::Outcome outcome,
+                       std::u16string reason) {
+  check.outcome = outcome;
+  check.reason = std::move(reason);
+  return check;
+}
+
+}  // namespace
+
+NewMessageCheck CheckForNewMessages(const HistoryEntry& entry, std::u16string_view app_dir,
+                                    const MainSettings& network, HttpFetcher& fetcher,
+                                    EventPump& pump) {
+  NewMessageCheck check;
+  check.last = RoundToWhole<std::int64_t>(ReadNumber(entry.last_msg_no));
+  ReasonDialogs quiet;
+  std::optional<BoardDefinition> board =
+      LoadBoardDefinition(std::u16string(app_dir) + entry.bbs_file, quiet);
+  if (!board) return Failed(check, NewMessageCheck::Outcome::NoBoard, quiet.reason);
+  if (board->maxmsg_item < 0) {
+    return Failed(check, NewMessageCheck::Outcome::NoNumber,
+                  u"最大メッセージ数が取得できませんでした");
+  }
+  if (!ApplyNetworkSettings(network, fetcher, quiet)) {
+    return Failed(check, NewMessageCheck::Outcome::FetchFailed, quiet.reason);
+  }
+  const FetchOutcome answer =
+      fetcher.Fetch(MessageUrl(entry.url1, check.last, board->msg_keta, entry.url2));
+  pump.PumpEvents();
+  if (pump.CancelRequested()) return Failed(check, NewMessageCheck::Outcome::Cancelled, u"中断");
+  if (const auto* failed = std::get_if<FetchFailed>(&answer)) {
+    return Failed(check, NewMessageCheck::Outcome::FetchFailed, failed->text);
+  }
+  if (std::holds_alternative<FetchTimedOut>(answer)) {
+    return Failed(check, NewMessageCheck::Outcome::FetchFailed, u"タイムアウト");
+  }
+  HarvestRunState run;
+  run.board = std::move(*board);
+  run.item_values.assign(run.board.items.size(), std::u16string());
+  run.page_text = DecodePage(std::get<FetchData>(answer).bytes, run.board.charchange);
+  PreparePage(run);
+  ExtractItems(run);
+  const std::size_t item = static_cast<std::size_t>(run.board.maxmsg_item);
+  const std::u16string value = item < run.item_values.size() ? run.item_values[item] : u"";
+  check.newest = RoundToWhole<std::int64_t>(ReadNumber(value));
+  if (check.newest <= 0) {
+    return Failed(check, NewMessageCheck::Outcome::NoNumber,
+                  u"最大メッセージ数が取得できませんでした");
+  }
+  check.outcome = NewMessageCheck::Outcome::Checked;
+  return check;
+}
+
+std::u16string NewMessageLine(const HistoryEntry& entry, const NewMessageCheck& check) {
+  std::u16string line = entry.topic_title.empty() ? entry.url1 : entry.topic_title;
+  line += u" : ";
+  if (check.outcome != NewMessageCheck::Outcome::Checked)
+    return line + u"確認できませんでした（" + check.reason + u"）";
+  if (check.NewCount() == 0) return line + u"新しいメッセージはありません";
+  return line + u"新着" + FormatNumber(static_cast<double>(check.NewCount())) + u"件（MSG:" +
+         FormatNumber(static_cast<double>(check.newest)) + u"まで）";
+}
+
+}  // namespace threadminder

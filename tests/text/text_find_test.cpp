@@ -1,0 +1,41 @@
+#include "text/text_find.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace threadminder {
+namespace {
+
+// Texts over three letters, so matches overlap, sit at both ends and fall on every lane of the
+// eight-character steps.
+std::u16string RandomText(std::mt19937& random, std::size_t length) {
+  std::u16string text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(u'a' + random() % 3);
+  return text;
+}
+
+TEST(FindText, BothDirectionsFindWhatThePlainSearchFinds) {
+  std::mt19937 random(15);
+  for (int round = 0; round < 20000; ++round) {
+    const std::u16string text = RandomText(random, random() % 70);
+    const std::u16string find = RandomText(random, 1 + random() % 5);
+    const std::size_t from = random() % (text.size() + 3);
+    const std::u16string_view view = text;
+    ASSERT_EQ(FindText(text, find, from), view.find(find, from))
+        << "text " << text.size() << " from " << from;
+    ASSERT_EQ(FindTextBackward(text, find, from), view.rfind(find, from))
+        << "text " << text.size() << " last start " << from;
+    ASSERT_EQ(FindTextBackward(text, find), view.rfind(find));
+  }
+}
+
+TEST(FindText, EmptyNeedleIsNeverFound) {
+  EXPECT_EQ(FindText(u"abc", u""), std::u16string_view::npos);
+  EXPECT_EQ(FindTextBackward(u"abc", u""), std::u16string_view::npos);
+  EXPECT_EQ(FindTextBackward(u"", u"a"), std::u16string_view::npos);
+}
+
+}  // namespace
+}  // namespace threadminder
