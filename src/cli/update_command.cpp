@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_dir.h"
+#include "app/home_lock.h"
 #include "app/settings_file.h"
 #include "cli/cli_event_pump.h"
 #include "cli/exit_status.h"
@@ -10,7 +11,9 @@
 #include "cli/terminal_dialogs.h"
 #include "cli/tmind_commands.h"
 #include "core/app_info.h"
+#include "core/clock.h"
 #include "harvest/curl_http_fetcher.h"
+#include "harvest/run_recovery.h"
 #include "text/cp932.h"
 #include "update/download_choice.h"
 #include "update/update_check.h"
@@ -57,6 +60,14 @@ int UpdateCommand(const TmindOptions& options, const CliContext& cli) {
   if (options.home) home = FromUtf8(*options.home);
   std::optional<AppPaths> paths = StartUp(home, FindBundledDefsDir(), dialogs);
   if (!paths) return kExitFailure;
+  // Definition files are not replaced under a run that is reading them.
+  HomeLock lock(paths->app_dir);
+  if (!lock.held()) {
+    ReportHomeLockRefusal(dialogs, lock);
+    return lock.state() == HomeLock::State::InUse ? kExitRefused : kExitFailure;
+  }
+  SystemClock clock;
+  if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
   LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
   MainSettings& form = loaded.settings;
 

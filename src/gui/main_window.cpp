@@ -23,10 +23,12 @@
 #include <utility>
 
 #include "app/definition_commands.h"
+#include "app/home_lock.h"
 #include "app/network_label.h"
 #include "app/settings_file.h"
 #include "core/app_info.h"
 #include "core/save_report.h"
+#include "gui/download_window.h"
 #include "gui/history_window.h"
 #include "gui/network_window.h"
 #include "gui/qt_text.h"
@@ -102,6 +104,13 @@ void SetText(QLineEdit* box, const std::u16string& text) {
 }
 
 std::u16string Text(const QLineEdit* box) { return FromQString(box->text()); }
+
+template <typename Entry>
+void FillCombo(QComboBox* combo, const DefinitionList<Entry>& list) {
+  combo->clear();
+  for (const std::u16string& line : list.lines) combo->addItem(ToQString(line));
+  combo->setCurrentIndex(list.selected);
+}
 
 // Everything before the last "/" of a path: the folder the file dialog starts in.
 QString FolderOf(const QString& path) {
@@ -469,12 +478,13 @@ void FormMain::BuildMenus() {
                    QStringLiteral("ダウンロード履歴(&D)")),
           &QAction::triggered, this, &FormMain::Command_Record_Click);
   QMenu* check = add_menu(QStringLiteral("menu_check"), QStringLiteral("最新ﾊﾞｰｼﾞｮﾝﾁｪｯｸ(&C)"));
-  manu_check_bbs =
-      add_item(check, QStringLiteral("manu_check_bbs"), QStringLiteral("掲示板設定ﾌｧｲﾙﾁｪｯｸ(&B)"));
-  menu_check_out =
-      add_item(check, QStringLiteral("menu_check_out"), QStringLiteral("出力設定ﾌｧｲﾙﾁｪｯｸ(&U)"));
-  menu_check_multi =
-      add_item(check, QStringLiteral("menu_check_multi"), QStringLiteral("両方ﾁｪｯｸ(&M)"));
+  connect(
+      add_item(check, QStringLiteral("manu_check_bbs"), QStringLiteral("掲示板設定ﾌｧｲﾙﾁｪｯｸ(&B)")),
+      &QAction::triggered, this, &FormMain::manu_check_bbs_Click);
+  connect(add_item(check, QStringLiteral("menu_check_out"), QStringLiteral("出力設定ﾌｧｲﾙﾁｪｯｸ(&U)")),
+          &QAction::triggered, this, &FormMain::menu_check_out_Click);
+  connect(add_item(check, QStringLiteral("menu_check_multi"), QStringLiteral("両方ﾁｪｯｸ(&M)")),
+          &QAction::triggered, this, &FormMain::menu_check_multi_Click);
   QMenu* network = add_menu(QStringLiteral("menu_network"), QStringLiteral("ﾈｯﾄﾜｰｸ設定(&N)"));
   connect(add_item(network, QStringLiteral("menu_network_open"), QStringLiteral("設定画面(&P)")),
           &QAction::triggered, this, &FormMain::Command_Network_Click);
@@ -514,13 +524,8 @@ void FormMain::SaveSettings() {
 }
 
 void FormMain::FillDefinitionCombos() {
-  auto fill = [](QComboBox* combo, const auto& list) {
-    combo->clear();
-    for (const std::u16string& line : list.lines) combo->addItem(ToQString(line));
-    combo->setCurrentIndex(list.selected);
-  };
-  fill(combo_bbs_, boards_);
-  fill(combo_out_, outputs_);
+  FillCombo(combo_bbs_, boards_);
+  FillCombo(combo_out_, outputs_);
 }
 
 void FormMain::SelectDefinitions(int board_index, int output_index) {
@@ -656,6 +661,49 @@ void FormMain::Command_Run_Click() {
       }
     } idle{this};
     HarvestRun(run_form_, history_, AppLocation{paths_.app_dir, paths_.history_path}, host);
+  }
+  if (close_after_run_) close();
+}
+
+void FormMain::CheckUpdates(UpdateKinds kinds) {
+  if (running_) return;
+  // Definition files are not replaced under a run of tmind that is reading them.
+  HomeLock lock(paths_.app_dir);
+  if (!lock.held()) {
+    ReportHomeLockRefusal(dialogs_, lock);
+    return;
+  }
+  SetRunMode(true);
+  run_form_ = ReadForm();
+  pump_.on_pump = [this] { ShowRunFields(); };
+  UpdateContext context{run_form_, update_dir, paths_.app_dir, dialogs_, pump_, fetcher_};
+  UpdateCheckResult result;
+  {
+    struct BackToIdle {
+      FormMain* window;
+      ~BackToIdle() {
+        window->pump_.on_pump = nullptr;
+        window->ShowRunFields();
+        window->SetRunMode(false);
+      }
+    } idle{this};
+    result = CheckForUpdates(update_list_, kinds, context, [this](UpdateList& list) {
+      // The user chooses with the normal pointer; the downloads show the busy one again.
+      QApplication::restoreOverrideCursor();
+      ChooseUpdates(list, dialogs_, this);
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    });
+    if (result.fetched) {
+      // The lists reselect what tmind.ini holds, as at start.
+      if (ChecksBoards(kinds)) {
+        boards_ = FillBoardList(paths_.app_dir, paths_.settings_path);
+        FillCombo(combo_bbs_, boards_);
+      }
+      if (ChecksOutputs(kinds)) {
+        outputs_ = FillOutputList(paths_.app_dir, paths_.settings_path);
+        FillCombo(combo_out_, outputs_);
+      }
+    }
   }
   if (close_after_run_) close();
 }

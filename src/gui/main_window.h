@@ -15,6 +15,8 @@
 #include "harvest/curl_http_fetcher.h"
 #include "history/history_store.h"
 #include "history/watch_list.h"
+#include "update/update_check.h"
+#include "update/update_list.h"
 #include "view/version_text.h"
 
 class QAction;
@@ -69,6 +71,11 @@ class FormMain final : public QMainWindow {
   void Command_OpenBBS_Click();
   void Command_bbs_status_Click();
   void Command_out_html_Click();
+  void manu_check_bbs_Click() { CheckUpdates(UpdateKinds::Boards); }
+  void menu_check_out_Click() { CheckUpdates(UpdateKinds::Outputs); }
+  void menu_check_multi_Click() { CheckUpdates(UpdateKinds::Both); }
+  // The update check: version file, the download window, downloads, the lists filled again.
+  void CheckUpdates(UpdateKinds kinds);
   void menu_help_version_Click();
   void menu_help_website_Click();
   // A drop on the window or a URL field (the text or the first address it carries).
@@ -94,10 +101,8 @@ class FormMain final : public QMainWindow {
   std::function<void()> open_history;
   // The computer facts of the version box (a fake in tests).
   std::function<SystemFacts()> system_facts = [] { return ReadSystemFacts(); };
-  // The update-check menu items, for the update check to connect.
-  QAction* manu_check_bbs = nullptr;
-  QAction* menu_check_out = nullptr;
-  QAction* menu_check_multi = nullptr;
+  // The update directory (the support site's, or a test's own).
+  std::u16string update_dir = UpdateDirectoryUrl();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -128,6 +133,7 @@ class FormMain final : public QMainWindow {
   CurlHttpFetcher fetcher_;
   HistoryStore history_;
   WatchList watch_;  // followed topics, watch.dat
+  UpdateList update_list_;
   DefinitionList<BoardListEntry> boards_;
   DefinitionList<OutputListEntry> outputs_;
   MainSettings run_form_;  // the form while a run works on it

@@ -67,7 +67,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
       // A failing event handler does not break the request.
     }
   }
-  return 0;  // a request in flight is never interrupted
+  // Cancel ends the request in flight, so it takes effect within a pump, not after the
+  // time-out; the caller reads the flag right after the request.
+  return transfer->pump->CancelRequested() ? 1 : 0;
 }
 
 }  // namespace

@@ -159,6 +159,19 @@ TEST_F(FetcherTest, PumpsEventsWhileWaitingButNotForEveryCallback) {
   }
 }
 
+TEST_F(FetcherTest, CancelEndsTheRequestInFlight) {
+  // Message 2 answers after 20 s; Cancel pressed during the wait ends the request instead of
+  // waiting for the answer or the time-out.
+  fetcher_.SetTimeoutSeconds(60);
+  pump_.on_pump = [this] { pump_.cancel = true; };
+  const FetchOutcome outcome = fetcher_.Fetch(MessageUrl(2));
+  pump_.on_pump = nullptr;
+  pump_.cancel = false;
+  EXPECT_TRUE(std::holds_alternative<FetchFailed>(outcome));
+  fetcher_.SetTimeoutSeconds(15);
+  EXPECT_TRUE(BodyOf(fetcher_.Fetch(MessageUrl(1))).has_value());  // the next request works
+}
+
 TEST_F(FetcherTest, BodyIsKeptUpToOneByteBeyondTheUsableSize) {
   struct Case {
     long long mid;
