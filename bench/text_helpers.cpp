@@ -86,6 +86,19 @@ void BM_FindNthFromBack(benchmark::State& state) {
 }
 BENCHMARK(BM_FindNthFromBack)->Unit(benchmark::kMillisecond);
 
+void BM_FindNthFromFront(benchmark::State& state) {
+  const std::u16string& text = PageText();
+  for (auto _ : state) benchmark::DoNotOptimize(FindNth(text, u"<dt>", 10000));
+}
+BENCHMARK(BM_FindNthFromFront)->Unit(benchmark::kMillisecond);
+
+void BM_FindFirst(benchmark::State& state) {
+  const std::u16string& text = PageText();
+  // The forward twin of BM_FindLast: the marker is only at the back.
+  for (auto _ : state) benchmark::DoNotOptimize(FindNth(text, u"xxxxxxx", 1));
+}
+BENCHMARK(BM_FindFirst)->Unit(benchmark::kMillisecond);
+
 void BM_FindLast(benchmark::State& state) {
   const std::u16string& text = PageText();
   // The marker sits only at the front, so the search runs back over the whole page.
@@ -164,5 +177,16 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n",
               over == 0 ? "all within 3x of the baseline" : "some above 3x of the baseline");
+  // The backward search against the forward one over the same stretch (target at most 2).
+  const std::pair<const char*, const char*> pairs[] = {
+      {"BM_FindNthFromBack", "BM_FindNthFromFront"}, {"BM_FindLast", "BM_FindFirst"}};
+  for (const auto& [back, front] : pairs) {
+    const auto b = times.find(back);
+    const auto f = times.find(front);
+    if (b == times.end() || f == times.end() || f->second <= 0) continue;
+    const double ratio = b->second / f->second;
+    std::printf("%s against %s: %.2f (target <= 2: %s)\n", back, front, ratio,
+                ratio <= 2 ? "met" : "not met");
+  }
   return 0;
 }

@@ -55,27 +55,24 @@ class MainSection {
   std::u16string_view file_;
 };
 
-void ShowWelcome(const AppPaths& paths, Dialogs& dialogs, EventPump& pump) {
+void ShowWelcome(const AppPaths& paths, Dialogs& dialogs, EventPump& pump,
+                 std::u16string_view closing) {
   std::error_code ignored;  // no message is defined for a data folder that cannot be made
   fs::create_directory(ToPath(paths.data_dir), ignored);
   pump.PumpEvents();
   dialogs.Beep();
-  dialogs.ShowMessage(kAppName, DialogIcon::Information, kWelcome);
+  std::u16string text(kWelcome);
+  if (!closing.empty()) text += u"\r\n" + std::u16string(closing);
+  dialogs.ShowMessage(kAppName, DialogIcon::Information, text);
   pump.PumpEvents();
 }
 
 std::u16string Flag(bool value) { return value ? u"1" : u"0"; }
 
-}  // namespace
-
-LoadedSettings LoadSettings(const AppPaths& paths, Dialogs& dialogs, EventPump& pump) {
+// Every [main] key from `settings_file` with its default, and both lists with their selection.
+LoadedSettings Restore(const AppPaths& paths, std::u16string_view settings_file) {
   LoadedSettings loaded;
-  if (!Exists(paths.settings_path) && !Exists(paths.data_dir)) {
-    ShowWelcome(paths, dialogs, pump);
-    loaded.first_start = true;
-  }
-
-  const MainSection main(paths.settings_path);
+  const MainSection main(settings_file);
   MainSettings& s = loaded.settings;
   s.url1 = main.Text(u"url1", kDefaultUrl1);
   s.url2 = main.Text(u"url2", u"");
@@ -102,12 +99,29 @@ LoadedSettings LoadSettings(const AppPaths& paths, Dialogs& dialogs, EventPump& 
   s.bbs_file = main.Text(u"bbs_file", u"");
   s.out_file = main.Text(u"out_file", u"");
 
-  loaded.boards = FillBoardList(paths.app_dir, paths.settings_path);
-  loaded.outputs = FillOutputList(paths.app_dir, paths.settings_path);
+  loaded.boards = FillBoardList(paths.app_dir, settings_file);
+  loaded.outputs = FillOutputList(paths.app_dir, settings_file);
   s.board = loaded.boards.entries.at(loaded.boards.selected);
   s.output = loaded.outputs.entries.at(loaded.outputs.selected);
   return loaded;
 }
+
+}  // namespace
+
+LoadedSettings LoadSettings(const AppPaths& paths, Dialogs& dialogs, EventPump& pump,
+                            std::u16string_view welcome_closing) {
+  const bool first_start = !Exists(paths.settings_path) && !Exists(paths.data_dir);
+  if (first_start) ShowWelcome(paths, dialogs, pump, welcome_closing);
+  LoadedSettings loaded = Restore(paths, paths.settings_path);
+  loaded.first_start = first_start;
+  return loaded;
+}
+
+LoadedSettings RestoreSettings(const AppPaths& paths) {
+  return Restore(paths, paths.settings_path);
+}
+
+LoadedSettings DefaultSettings(const AppPaths& paths) { return Restore(paths, u""); }
 
 std::vector<std::pair<std::u16string, std::u16string>> SettingsKeys(const MainSettings& s) {
   std::vector<std::pair<std::u16string, std::u16string>> keys = {

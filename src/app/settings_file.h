@@ -29,8 +29,15 @@ struct LoadedSettings {
 // The load step: on the first start (no tmind.ini and no data folder) creates the data folder
 // and shows the welcome text; restores every [main] key with its default (a value the control
 // cannot hold gives the default); fills both definition lists and selects the saved entries.
-// Loading the history is the caller's next step.
-LoadedSettings LoadSettings(const AppPaths& paths, Dialogs& dialogs, EventPump& pump);
+// Loading the history is the caller's next step. A non-empty `welcome_closing` is one more line
+// at the end of the welcome text (the command line names its own update command there).
+LoadedSettings LoadSettings(const AppPaths& paths, Dialogs& dialogs, EventPump& pump,
+                            std::u16string_view welcome_closing = {});
+// The restore half of the load step alone: nothing is created, nothing is shown.
+LoadedSettings RestoreSettings(const AppPaths& paths);
+// What the load step restores when tmind.ini has no [main] keys: every default, and the lists'
+// selection without a saved choice.
+LoadedSettings DefaultSettings(const AppPaths& paths);
 
 // The 24 [main] keys in the order they are written; bbs_file and out_file are the `file` of
 // the selected entries. An option index outside 0..2 (none selected) is left out.

@@ -20,8 +20,7 @@ void OnInterrupt(int) {
   g_interrupts = 1;
   // write() is safe in a signal handler; on a terminal the progress line is wiped first.
   static const char kWipe[] = "\r\x1b[K";
-  static const char kNote[] =
-      "Threadminder: 中断を要求しました (Ctrl-C をもう一度押すと即時終了)\n";
+  static const char kNote[] = "tmind: 中断を要求しました (Ctrl-C をもう一度押すと即時終了)\n";
   if (g_on_terminal) {
     [[maybe_unused]] auto wiped = write(STDERR_FILENO, kWipe, sizeof kWipe - 1);
   }

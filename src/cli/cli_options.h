@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -8,6 +9,10 @@
 #include "app/settings_file.h"
 #include "cli/terminal_dialogs.h"
 #include "update/update_check.h"
+
+namespace CLI {
+class App;
+}
 
 namespace threadminder {
 
@@ -26,10 +31,13 @@ struct FieldOptions {
   std::optional<std::string> error;  // ask | ignore
 };
 
-enum class TmindCommand { Run, History, View, Update };
+enum class TmindCommand { Run, History, View, Update, Refresh, Settings };
+
+// How much tmind writes besides errors: -q nothing, -v every status line without a terminal.
+enum class Verbosity { Quiet, Normal, Verbose };
 
 // What `tmind history` does: list, or act on entry `number` as the list numbers them.
-enum class HistoryAction { List, Detail, Set, Delete, Comment };
+enum class HistoryAction { List, Detail, Set, Delete, Comment, Follow, Unfollow };
 struct HistoryOptions {
   HistoryAction action = HistoryAction::List;
   long long number = 0;  // 1 = the newest entry
@@ -45,9 +53,15 @@ struct TmindOptions {
   bool open = false;  // run, view: also open that file
   HistoryOptions history;
   UpdateKinds update_kinds = UpdateKinds::Both;  // update: --bbs, --out, --both
+  std::vector<long long> refresh_numbers;        // refresh: entries as `tmind history` numbers them
+  Verbosity verbosity = Verbosity::Normal;
+  std::optional<std::string> message_url;  // run URL: split into url1 / url2 by its board
+  std::optional<bool> append;              // run: --append / --no-append
+  bool reset = false;                      // settings --reset
 };
 
-// The option that asks for the action: "--detail", "--set", "--delete", "--comment".
+// The option that asks for the action: "--detail", "--set", "--delete", "--comment", "--follow",
+// "--unfollow".
 const char* HistoryOptionName(HistoryAction action);
 
 // Parses tmind's command line. Returns the exit status when the program should end here
@@ -55,6 +69,9 @@ const char* HistoryOptionName(HistoryAction action);
 std::optional<int> ParseTmindCommandLine(const std::vector<std::string>& args,
                                          TmindOptions& options, std::ostream& out,
                                          std::ostream& err);
+// Builds the same definition and hands it to `inspect` instead of reading a command line: the
+// manual page and the completion script are written from it.
+void InspectTmindCommandLine(const std::function<void(CLI::App&)>& inspect);
 
 // Applies the field options to the loaded settings, selecting the board and output type whose
 // file matches --board / --type. False with `error` set on a value that cannot apply (no such

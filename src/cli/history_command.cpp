@@ -11,10 +11,13 @@
 #include "cli/exit_status.h"
 #include "cli/terminal_dialogs.h"
 #include "cli/tmind_commands.h"
+#include "cli/tmind_settings.h"
 #include "core/app_info.h"
 #include "core/clock.h"
+#include "core/save_report.h"
 #include "harvest/run_recovery.h"
 #include "history/history_list.h"
+#include "history/watch_list.h"
 #include "text/cp932.h"
 #include "view/history_set.h"
 
@@ -47,7 +50,7 @@ int SetCommand(const TmindOptions& options, const CliContext& cli, Dialogs& dial
   if (!paths) return kExitFailure;
   SystemClock clock;
   if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
-  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
+  LoadedSettings loaded = LoadTmindSettings(*paths, dialogs, pump);
   HistoryStore history;
   history.LoadHistory(paths->history_path, dialogs, clock);
   const std::optional<std::size_t> index = ListedIndex(history, options, clock, cli);
@@ -106,6 +109,19 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
         FillOutputList(paths.app_dir, paths.settings_path);
     cli.out << TerminalText(HistoryDetailText(entry, OutputTypeName(outputs, entry.out_file)));
     cli.out.flush();
+    return kExitCompleted;
+  }
+
+  if (action == HistoryAction::Follow || action == HistoryAction::Unfollow) {
+    WatchList watch;
+    const std::u16string watch_path = paths.app_dir + u"watch.dat";
+    watch.Load(watch_path);
+    watch.Set(history.entries[*index], action == HistoryAction::Follow);
+    std::u16string error;
+    if (!watch.Save(watch_path, &error)) {
+      ReportSaveFailure(dialogs, u"巡回リストを保存できませんでした", watch_path, error);
+      return kExitFailure;
+    }
     return kExitCompleted;
   }
 

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "cli/terminal_dialogs.h"
+#include "harvest/progress_line.h"
 #include "text/cp932.h"
 
 namespace threadminder {
@@ -90,11 +91,36 @@ void ProgressDisplay::Show(std::u16string_view status) {
     Draw();
     return;
   }
-  if (status_.empty() || status_ == last_printed_) return;
-  last_printed_ = status_;
+  if (status_.empty() || status_ == last_printed_ || status_ == held_) return;
+  const std::optional<long long> message = ProgressLineNumber(status_);
+  if (message && message != line_message_) {
+    line_message_ = message;
+    // A log of a long run keeps one line per `every_` messages.
+    const long long since = printed_message_ ? *message - *printed_message_ : every_;
+    if (since > 0 && since < every_) {
+      held_ = status_;
+      return;
+    }
+    printed_message_ = message;
+    held_.clear();  // an older message's line: this one says more
+  }
+  WriteHeldLine();
+  PrintLine(status_);
+}
+
+void ProgressDisplay::PrintLine(std::u16string_view status) {
+  last_printed_ = status;
   // One write per line: stderr is unbuffered, and this runs for every message.
-  err_ << TerminalField(status_) + '\n';
+  err_ << TerminalField(status) + '\n';
   err_.flush();
+}
+
+void ProgressDisplay::WriteHeldLine() {
+  if (held_.empty()) return;
+  const std::u16string line = std::move(held_);
+  held_.clear();
+  printed_message_ = line_message_;
+  PrintLine(line);
 }
 
 void ProgressDisplay::Draw() {
@@ -112,6 +138,7 @@ void ProgressDisplay::Draw() {
 }
 
 void ProgressDisplay::Clear() {
+  if (!terminal_) WriteHeldLine();
   if (!terminal_ || drawn_.empty()) return;
   err_ << "\r\x1b[K";
   err_.flush();
@@ -119,6 +146,7 @@ void ProgressDisplay::Clear() {
 }
 
 void ProgressDisplay::Finish() {
+  if (!terminal_) WriteHeldLine();
   if (!terminal_) return;
   if (!drawn_.empty()) err_ << '\n';
   err_.flush();

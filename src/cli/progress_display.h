@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,14 +17,18 @@ std::string FormatProgressBar(const RunProgress& progress, int bar_width);
 int DisplayWidth(std::u16string_view text);
 
 // The run's status for the terminal. On a terminal one line redrawn in place: the status text
-// and the progress bar. Otherwise one line per change of the status text.
+// and the progress bar. Otherwise one line per change of the status text; with
+// ThinOutMessageLines(N) the per-message lines only every N messages, every other status
+// (retries, busy pages, the ending) still in full, each after the message line it belongs to.
 class ProgressDisplay {
  public:
   ProgressDisplay(std::ostream& err, bool terminal, int columns = 80);
 
   void Update(const RunProgress& progress);
   void Show(std::u16string_view status);
-  // Steps aside before other output: the line in place is wiped.
+  void ThinOutMessageLines(long long every) { every_ = every; }
+  // Steps aside before other output: the line in place is wiped; without a terminal the message
+  // line held back is written first, so what follows stands after it.
   void Clear();
   // Leaves the last line standing at the end of the run.
   void Finish();
@@ -39,6 +44,13 @@ class ProgressDisplay {
   std::u16string status_;
   std::string drawn_;            // what the line in place shows
   std::u16string last_printed_;  // the last status written as its own line
+  void PrintLine(std::u16string_view status);
+  void WriteHeldLine();
+
+  long long every_ = 1;
+  std::optional<long long> line_message_;     // the message of the last message line seen
+  std::optional<long long> printed_message_;  // ... and of the last one written
+  std::u16string held_;                       // a message line not written (yet)
 };
 
 // The width of the terminal on stderr, or 80.

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "core/app_info.h"
 #include "text/cp932.h"
 
 namespace threadminder {
@@ -53,12 +54,14 @@ std::string TerminalField(std::u16string_view text) {
 TerminalDialogs::TerminalDialogs(AnswerMode mode, TerminalStreams streams)
     : mode_(mode), streams_(streams) {}
 
-// Each box and answer goes out in one piece (stderr is unbuffered: one write per <<).
-void TerminalDialogs::PrintBox(std::u16string_view text) {
+// Each box and answer goes out in one piece (stderr is unbuffered: one write per <<). The
+// program's own name as a title says nothing on a line that begins "tmind:".
+void TerminalDialogs::PrintBox(std::u16string_view title, std::u16string_view text) {
   if (before_output) before_output();
   std::string lines = TerminalText(text);
   while (!lines.empty() && lines.back() == '\n') lines.pop_back();
-  streams_.err << "Threadminder: " + lines + '\n';
+  const std::string heading = title == kAppName ? "" : TerminalField(title) + ": ";
+  streams_.err << "tmind: " + heading + lines + '\n';
   streams_.err.flush();
 }
 
@@ -78,22 +81,22 @@ std::optional<std::string> TerminalDialogs::Prompt(std::string_view prompt) {
   return Trimmed(line);
 }
 
-void TerminalDialogs::ShowMessage(std::u16string_view, DialogIcon, std::u16string_view text) {
-  PrintBox(text);
+void TerminalDialogs::ShowMessage(std::u16string_view title, DialogIcon icon,
+                                  std::u16string_view text) {
+  if (quiet && icon != DialogIcon::Error) return;
+  PrintBox(title, text);
 }
 
-bool TerminalDialogs::AskYesNo(std::u16string_view, std::u16string_view text) {
-  PrintBox(text);
-  switch (mode_) {
-    case AnswerMode::Yes:
-      PrintAnswer("はい", "--yes");
-      return true;
-    case AnswerMode::No:
-      PrintAnswer("いいえ", "--no");
-      return false;
-    case AnswerMode::Ask:
-      break;
+bool TerminalDialogs::AskYesNo(std::u16string_view title, std::u16string_view text) {
+  if (mode_ != AnswerMode::Ask) {
+    if (quiet) return mode_ == AnswerMode::Yes;
+    PrintBox(title, text);
+    const bool yes = mode_ == AnswerMode::Yes;
+    PrintAnswer(yes ? "はい" : "いいえ", yes ? "--yes" : "--no");
+    return yes;
   }
+  // A No for want of a terminal ends what was under way: said even when quiet.
+  PrintBox(title, text);
   if (!streams_.in_is_terminal) {
     PrintAnswer("いいえ", "no terminal to ask; use --yes or --no");
     return false;
@@ -105,17 +108,20 @@ bool TerminalDialogs::AskYesNo(std::u16string_view, std::u16string_view text) {
   return false;
 }
 
-AbortRetryIgnore TerminalDialogs::AskAbortRetryIgnore(std::u16string_view, DialogIcon,
+AbortRetryIgnore TerminalDialogs::AskAbortRetryIgnore(std::u16string_view title, DialogIcon,
                                                       std::u16string_view text) {
-  PrintBox(text);
+  PrintBox(title, text);
   switch (mode_) {
     case AnswerMode::No:
       PrintAnswer("中止", "--no");
       return AbortRetryIgnore::Abort;
     case AnswerMode::Yes:
       if (unattended_retries_ < kUnattendedRetryLimit) {
+        // 1, 2, 4 seconds: a server that is restarting gets time, a dead one ends the run soon.
+        const std::chrono::seconds wait(1LL << unattended_retries_);
         ++unattended_retries_;
-        PrintAnswer("再試行", "--yes");
+        PrintAnswer("再試行", "--yes, after " + std::to_string(wait.count()) + " s");
+        if (pause) pause(wait);
         return AbortRetryIgnore::Retry;
       }
       PrintAnswer("中止", "--yes retries used up");
@@ -135,10 +141,10 @@ AbortRetryIgnore TerminalDialogs::AskAbortRetryIgnore(std::u16string_view, Dialo
   return AbortRetryIgnore::Abort;
 }
 
-std::optional<std::u16string> TerminalDialogs::AskText(std::u16string_view,
+std::optional<std::u16string> TerminalDialogs::AskText(std::u16string_view title,
                                                        std::u16string_view prompt,
                                                        std::u16string_view initial) {
-  PrintBox(prompt);
+  PrintBox(title, prompt);
   switch (mode_) {
     case AnswerMode::Yes:
       PrintAnswer(TerminalText(initial), "--yes");

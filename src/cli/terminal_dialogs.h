@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -25,10 +26,11 @@ struct TerminalStreams {
 // answers Abort, so an unattended run against a dead server ends.
 inline constexpr int kUnattendedRetryLimit = 3;
 
-// Message boxes as "Threadminder: <text>" lines on stderr (UTF-8). Yes/No: --yes → はい,
-// --no → いいえ, else a prompt when stdin is a terminal, else いいえ. Abort/Retry/Ignore:
-// --no → 中止, --yes → 再試行 (at most kUnattendedRetryLimit in a row per message, then 中止),
-// else a prompt on a terminal, else 中止.
+// Message boxes as "tmind: <text>" lines on stderr (UTF-8), "tmind: <title>: <text>" when the
+// box has a title of its own. Yes/No: --yes → はい, --no → いいえ, else a prompt when stdin is a
+// terminal, else いいえ. Abort/Retry/Ignore: --no → 中止, --yes → 再試行 after a pause that
+// doubles from one second (at most kUnattendedRetryLimit in a row per message, then 中止), else
+// a prompt on a terminal, else 中止.
 class TerminalDialogs : public Dialogs {
  public:
   TerminalDialogs(AnswerMode mode, TerminalStreams streams);
@@ -45,9 +47,13 @@ class TerminalDialogs : public Dialogs {
   void NewStep() { unattended_retries_ = 0; }
   // Called before anything is printed, so a progress line can step aside.
   std::function<void()> before_output;
+  // Waits before an unattended retry; without it the retry comes at once.
+  std::function<void(std::chrono::milliseconds)> pause;
+  // Only errors are printed: notices, and questions answered without asking, stay silent.
+  bool quiet = false;
 
  private:
-  void PrintBox(std::u16string_view text);
+  void PrintBox(std::u16string_view title, std::u16string_view text);
   void PrintAnswer(std::string_view answer, std::string_view why);
   // A line typed at the prompt; nullopt at the end of input.
   std::optional<std::string> Prompt(std::string_view prompt);

@@ -26,6 +26,10 @@ int TmindMain(int argc, char** argv) {
         return ViewCommand(options, cli);
       case TmindCommand::Update:
         return UpdateCommand(options, cli);
+      case TmindCommand::Refresh:
+        return RefreshCommand(options, cli);
+      case TmindCommand::Settings:
+        return SettingsCommand(options, cli);
     }
   } catch (const std::bad_alloc&) {
     std::cerr << "tmind: out of memory\n";

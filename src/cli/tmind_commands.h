@@ -33,6 +33,12 @@ int ViewCommand(const TmindOptions& options, const CliContext& cli);
 // lists them and downloads those chosen by --yes or at the terminal. 0 when up to date or all
 // chosen files were installed, 3 when the check or a download failed or nothing was chosen.
 int UpdateCommand(const TmindOptions& options, const CliContext& cli);
+// tmind refresh: every followed topic (or the entries given) continued to its newest message;
+// one summary line per topic.
+int RefreshCommand(const TmindOptions& options, const CliContext& cli);
+// tmind settings: the settings the next run starts from, one "name value" line each (UTF-8);
+// with --reset every [main] key back to its default, after a question.
+int SettingsCommand(const TmindOptions& options, const CliContext& cli);
 
 // The viewer's choice for the form's output, printed to `out` (and opened when `open`).
 // False when there is nothing to show (a message has said why).

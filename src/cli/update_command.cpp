@@ -10,6 +10,7 @@
 #include "cli/progress_display.h"
 #include "cli/terminal_dialogs.h"
 #include "cli/tmind_commands.h"
+#include "cli/tmind_settings.h"
 #include "core/app_info.h"
 #include "core/clock.h"
 #include "harvest/curl_http_fetcher.h"
@@ -51,6 +52,7 @@ int ExitStatusFor(const UpdateCheckResult& result) {
 int UpdateCommand(const TmindOptions& options, const CliContext& cli) {
   TerminalDialogs dialogs(options.answers,
                           {cli.in, cli.err, cli.in_is_terminal, cli.err_is_terminal});
+  dialogs.quiet = options.verbosity == Verbosity::Quiet;
   ProgressDisplay progress(cli.err, cli.err_is_terminal,
                            cli.err_is_terminal ? TerminalColumns() : 80);
   dialogs.before_output = [&progress] { progress.Clear(); };
@@ -68,11 +70,11 @@ int UpdateCommand(const TmindOptions& options, const CliContext& cli) {
   }
   SystemClock clock;
   if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
-  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
+  LoadedSettings loaded = LoadTmindSettings(*paths, dialogs, pump);
   MainSettings& form = loaded.settings;
 
   CurlHttpFetcher fetcher(&pump);
-  pump.on_pump = [&] { progress.Show(form.status); };
+  if (options.verbosity != Verbosity::Quiet) pump.on_pump = [&] { progress.Show(form.status); };
   InstallInterruptHandler(cli.err_is_terminal);
   UpdateContext context{form, UpdateDirectoryUrl(), paths->app_dir, dialogs, pump, fetcher};
   UpdateList list;
@@ -80,7 +82,7 @@ int UpdateCommand(const TmindOptions& options, const CliContext& cli) {
       CheckForUpdates(list, options.update_kinds, context, [&](UpdateList& offered) {
         ChooseOnTerminal(offered, options.answers, dialogs, progress, cli);
       });
-  progress.Show(form.status);
+  if (options.verbosity != Verbosity::Quiet) progress.Show(form.status);
   progress.Finish();
   return ExitStatusFor(result);
 }

@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/terminal_dialogs.h"
 #include "cli/tmind_commands.h"
+#include "cli/tmind_settings.h"
 #include "core/app_info.h"
 #include "core/clock.h"
 #include "harvest/run_recovery.h"
@@ -22,8 +23,9 @@ bool PrintViewFile(MainSettings& form, bool open, Dialogs& dialogs, EventPump& p
   std::optional<std::u16string> file = PrepareViewFile(form, dialogs, pump);
   if (!file) return false;
   std::error_code ignored;
-  if (!std::filesystem::exists(ToPath(*file), ignored)) {
-    dialogs.ShowMessage(kAppName, DialogIcon::Error, u"ファイルが存在しません");
+  // A home without a run yet names only its data folder: there is nothing to read.
+  if (!std::filesystem::is_regular_file(ToPath(*file), ignored)) {
+    dialogs.ShowMessage(kAppName, DialogIcon::Error, u"ファイルが存在しません\r\n" + *file);
     return false;
   }
   out << ToUtf8(*file) << '\n';
@@ -34,6 +36,7 @@ bool PrintViewFile(MainSettings& form, bool open, Dialogs& dialogs, EventPump& p
 int ViewCommand(const TmindOptions& options, const CliContext& cli) {
   TerminalDialogs dialogs(options.answers,
                           {cli.in, cli.err, cli.in_is_terminal, cli.err_is_terminal});
+  dialogs.quiet = options.verbosity == Verbosity::Quiet;
   CliEventPump pump;
   std::optional<std::u16string> home;
   if (options.home) home = FromUtf8(*options.home);
@@ -41,7 +44,7 @@ int ViewCommand(const TmindOptions& options, const CliContext& cli) {
   if (!paths) return kExitFailure;
   SystemClock clock;
   if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
-  LoadedSettings loaded = LoadSettings(*paths, dialogs, pump);
+  LoadedSettings loaded = LoadTmindSettings(*paths, dialogs, pump);
   CliShell shell(cli.in_is_terminal && cli.err_is_terminal);
   return PrintViewFile(loaded.settings, options.open, dialogs, pump, shell, cli.out)
              ? kExitCompleted

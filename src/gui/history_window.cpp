@@ -19,6 +19,7 @@
 #include "core/app_info.h"
 #include "gui/qt_text.h"
 #include "history/history_list.h"
+#include "text/number.h"
 #include "view/history_open.h"
 #include "view/history_set.h"
 
@@ -299,8 +300,19 @@ void FormRecord::CheckNewMessages() {
 void FormRecord::ToggleFollow() {
   const int index = SelectedIndex();
   if (index < 0) return;
-  watch_.Toggle(store_.entries[static_cast<std::size_t>(index)]);
-  actions_.watch_changed();
+  std::optional<int> interval;
+  if (watch_.Toggle(store_.entries[static_cast<std::size_t>(index)])) {
+    // Followed topics are refreshed while the program is idle, this often.
+    const int now =
+        actions_.follow_interval ? actions_.follow_interval() : WatchList::kDefaultInterval;
+    if (auto answer =
+            dialogs_.AskText(kTitle + u" - 自動巡回",
+                             u"巡回する間隔（分、10以上）を入力してください", FormatNumber(now))) {
+      interval = std::max(WatchList::kMinimumInterval,
+                          RoundToWhole<int>(std::min(ReadNumber(*answer), 10080.0)));
+    }
+  }
+  if (actions_.watch_changed) actions_.watch_changed(interval);
   list_recod_->viewport()->update();
 }
 

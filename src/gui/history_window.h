@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include "app/definition_lists.h"
 #include "core/dialogs.h"
@@ -28,8 +29,11 @@ class FormRecord final : public QDialog {
     std::function<void(const HistoryEntry&)> set_to_main;
     // Reads the newest message number of an entry's topic (one request, nothing written).
     std::function<NewMessageCheck(const HistoryEntry&)> check_new_messages;
-    // The follow flags changed: save them.
-    std::function<void()> watch_changed;
+    // The follow flags changed: save them; with the refresh interval in minutes when the user
+    // chose one.
+    std::function<void(std::optional<int>)> watch_changed;
+    // The refresh interval now, offered when a topic is followed.
+    std::function<int()> follow_interval;
   };
 
   FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry>& outputs, WatchList& watch,

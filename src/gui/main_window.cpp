@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "app/network_label.h"
 #include "app/settings_file.h"
 #include "core/app_info.h"
+#include "core/quiet_dialogs.h"
 #include "core/save_report.h"
 #include "gui/download_window.h"
 #include "gui/history_window.h"
@@ -38,6 +40,7 @@
 #include "view/history_set.h"
 #include "view/output_chooser.h"
 #include "view/output_viewer.h"
+#include "view/refresh_followed.h"
 #include "view/url_drop.h"
 
 namespace threadminder {
@@ -146,6 +149,8 @@ FormMain::FormMain(AppPaths paths, Dialogs& dialogs, Shell& shell, OutputChooser
   for (QLineEdit* field : {text_url1_, text_url2_, text_out_}) field->installEventFilter(this);
   label_network_->installEventFilter(this);
   SetRunMode(false);
+  follow_timer_ = new QTimer(this);
+  connect(follow_timer_, &QTimer::timeout, this, &FormMain::RefreshFollowedNow);
   open_history = [this] {
     FormRecord::Actions actions;
     actions.set_to_main = [this](const HistoryEntry& entry) { SetHistoryEntry(entry); };
@@ -157,11 +162,17 @@ FormMain::FormMain(AppPaths paths, Dialogs& dialogs, Shell& shell, OutputChooser
       pump_.SetCancel(true);
       return check;
     };
-    actions.watch_changed = [this] {
+    actions.watch_changed = [this](std::optional<int> interval) {
       std::u16string error;
       if (!watch_.Save(WatchPath(), &error))
         ReportSaveFailure(dialogs_, u"巡回リストを保存できませんでした", WatchPath(), error);
+      if (interval) {
+        follow_minutes_ = *interval;
+        WatchList::SaveInterval(WatchIniPath(), follow_minutes_);
+      }
+      RestartFollowTimer();
     };
+    actions.follow_interval = [this] { return follow_minutes_; };
     FormRecord window(history_, outputs_, watch_, std::move(actions), dialogs_, shell_, this);
     window.exec();
   };
@@ -508,12 +519,70 @@ void FormMain::LoadSettings() {
   history_.entries.clear();
   history_.LoadHistory(paths_.history_path, dialogs_, clock_);
   watch_.Load(WatchPath());
+  follow_minutes_ = WatchList::LoadInterval(WatchIniPath());
+  RestartFollowTimer();
   adjustSize();
   setMinimumSize(size());
   UpdateNetworkLabel();
 }
 
 std::u16string FormMain::WatchPath() const { return paths_.app_dir + u"watch.dat"; }
+std::u16string FormMain::WatchIniPath() const { return paths_.app_dir + u"watch.ini"; }
+
+void FormMain::RestartFollowTimer() {
+  if (watch_.Empty()) {
+    follow_timer_->stop();
+    return;
+  }
+  follow_timer_->start(follow_minutes_ * 60 * 1000);
+}
+
+bool FormMain::FollowTimerActive() const { return follow_timer_->isActive(); }
+
+void FormMain::RefreshFollowedNow() {
+  // Never over a run, an update check or an open window; the next tick tries again.
+  if (running_ || QApplication::activeModalWidget() != nullptr) return;
+  std::vector<std::u16string> keys;
+  for (std::size_t index : history_.SortedOrder(clock_))
+    if (watch_.IsFollowed(history_.entries[index]))
+      keys.push_back(WatchList::Key(history_.entries[index]));
+  if (keys.empty()) return;
+  SetRunMode(true);
+  run_form_ = ReadForm();
+  label_status_->setText(QStringLiteral("自動巡回中"));
+  QuietDialogs quiet;
+  RunHost host{quiet, pump_, clock_, shell_, fetcher_, {}, {}};
+  host.ask_completion = false;
+  host.append_answer = true;
+  std::vector<RefreshedTopic> topics;
+  {
+    struct BackToIdle {
+      FormMain* window;
+      ~BackToIdle() { window->SetRunMode(false); }
+    } idle{this};
+    topics = RefreshFollowedTopics(keys, run_form_, history_,
+                                   AppLocation{paths_.app_dir, paths_.history_path}, boards_,
+                                   outputs_, host);
+    // The main settings come back (each run saved its own topic), moved on where they name a
+    // refreshed topic.
+    ShowFields(run_form_);
+    SaveSettingsReported(paths_.settings_path, run_form_, dialogs_);
+  }
+  long long updated = 0, messages = 0, stopped = 0;
+  for (const RefreshedTopic& topic : topics) {
+    if (topic.outcome == RefreshedTopic::Outcome::Completed) {
+      ++updated;
+      messages += topic.messages;
+    } else if (topic.outcome != RefreshedTopic::Outcome::UpToDate) {
+      ++stopped;
+    }
+  }
+  label_status_->setText(QStringLiteral("自動巡回: %1件更新（新着%2件）、%3件中断")
+                             .arg(updated)
+                             .arg(messages)
+                             .arg(stopped));
+  if (close_after_run_) close();
+}
 
 void FormMain::SaveSettings() {
   if (saved_) return;

@@ -29,6 +29,7 @@ class QLineEdit;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace threadminder {
@@ -97,6 +98,12 @@ class FormMain final : public QMainWindow {
   // output type selected when their files are still listed.
   void SetHistoryEntry(const HistoryEntry& entry);
 
+  // The timer's work: every followed topic continued to its newest message while the window is
+  // idle, quietly, with a summary in the status line.
+  void RefreshFollowedNow();
+  bool FollowTimerActive() const;
+  int FollowInterval() const { return follow_minutes_; }
+
   // Shows the history window over History(), modally (tests replace it).
   std::function<void()> open_history;
   // The computer facts of the version box (a fake in tests).
@@ -121,6 +128,8 @@ class FormMain final : public QMainWindow {
   void BuildMenus();
   void FillDefinitionCombos();
   std::u16string WatchPath() const;
+  std::u16string WatchIniPath() const;
+  void RestartFollowTimer();
   void ShowRunFields();
   void ShowResult();
 
@@ -134,6 +143,8 @@ class FormMain final : public QMainWindow {
   HistoryStore history_;
   WatchList watch_;  // followed topics, watch.dat
   UpdateList update_list_;
+  QTimer* follow_timer_;
+  int follow_minutes_ = WatchList::kDefaultInterval;
   DefinitionList<BoardListEntry> boards_;
   DefinitionList<OutputListEntry> outputs_;
   MainSettings run_form_;  // the form while a run works on it

@@ -110,7 +110,7 @@ void PreparePage(HarvestRunState& run) {
   }
 
   if (ReadNumber(board.crlftab_neglect) != 1) {
-    std::erase_if(page, [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    RemoveTabsAndLineBreaks(page);
   }
 
   for (const ReplaceRule& rule : board.changewords) {

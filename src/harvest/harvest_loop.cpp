@@ -90,6 +90,7 @@ bool CountMessage(RunContext& context) {
   HarvestRunState& run = context.run;
   run.last_msg_no = run.msg_no;
   ++run.done_count;
+  if (run.all_items_empty) ++run.without_items_count;
   for (;;) {
     RunCondition journaled = JournalAfterMessage(context);
     if (journaled.ok()) return true;
@@ -157,6 +158,7 @@ RunResult RunHarvestLoop(RunContext& context) {
           // so the next run goes on after it.
           run.last_msg_no = run.msg_no;
           ++run.done_count;
+          if (run.all_items_empty) ++run.without_items_count;
           JournalAfterMessage(context);
           ++run.msg_no;
         }

@@ -117,6 +117,7 @@ RunSummary HarvestRun(MainSettings& form, HistoryStore& history, const AppLocati
   }
   if (summary.result != RunResult::Refused) summary.saved = SaveRunState(context);
   summary.messages_handled = run.done_count;
+  summary.messages_without_items = run.without_items_count;
   summary.files_written = std::move(context.files_written);
   return summary;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct RunHost {
   // False for a front end that settled the completion offer before the run (tmind's --view):
   // no question, show_result is called when set.
   bool ask_completion = true;
+  // Settled up front: the answer to "the output file exists, add to it?" (tmind's --append /
+  // --no-append, a refresh of followed topics). Unset: the question is asked.
+  std::optional<bool> append_answer = std::nullopt;
 };
 
 struct AppLocation {
@@ -52,6 +56,8 @@ struct AppLocation {
 struct RunSummary {
   RunResult result = RunResult::Refused;
   long long messages_handled = 0;
+  // Of those, the ones whose page gave no item at all (a deleted message, a missing page).
+  long long messages_without_items = 0;
   std::vector<std::u16string> files_written;  // output and index files, first use order
   // Held: the run had the home folder to itself. InUse: another run holds it (Refused at once).
   // Failed: the lock file could not be made (the home folder is not writable).

@@ -57,7 +57,8 @@ OutputOutcome OutputMessage(RunContext& context) {
   const bool first_message = run.msg_no == run.from_no;
 
   if (first_message && form.topictofilename) {
-    if (TitleAsFileName(run, form, dialogs, context.host.clock) == OutputStep::EndRun) {
+    if (TitleAsFileName(run, form, dialogs, context.host.clock, context.host.append_answer) ==
+        OutputStep::EndRun) {
       return OutputOutcome::EndRun;
     }
     // Start-up looked under the provisional name; an earlier run under the topic's own name
@@ -67,7 +68,8 @@ OutputOutcome OutputMessage(RunContext& context) {
   if (form.devide) {
     bool end_run = false;
     StepOutcome split = RunStep(context, [&] {
-      OutputDecision decision = SplitDecision(run, form, dialogs, first_message);
+      OutputDecision decision =
+          SplitDecision(run, form, dialogs, first_message, context.host.append_answer);
       end_run = decision.step == OutputStep::EndRun;
       return decision.condition;
     });

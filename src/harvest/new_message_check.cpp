@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/board_definition.h"
+#include "core/quiet_dialogs.h"
 #include "harvest/extraction.h"
 #include "harvest/page_fetch.h"
 #include "text/japanese_convert.h"
@@ -11,35 +12,6 @@
 
 namespace threadminder {
 namespace {
-
-// Keeps the first message a step would have shown, as the reason for a quiet check; questions
-// are answered No.
-class ReasonDialogs final : public Dialogs {
- public:
-  std::u16string reason;
-  void ShowMessage(std::u16string_view, DialogIcon, std::u16string_view text) override {
-    Keep(text);
-  }
-  bool AskYesNo(std::u16string_view, std::u16string_view text) override {
-    Keep(text);
-    return false;
-  }
-  AbortRetryIgnore AskAbortRetryIgnore(std::u16string_view, DialogIcon,
-                                       std::u16string_view text) override {
-    Keep(text);
-    return AbortRetryIgnore::Abort;
-  }
-  std::optional<std::u16string> AskText(std::u16string_view, std::u16string_view,
-                                        std::u16string_view) override {
-    return std::nullopt;
-  }
-  void Beep() override {}
-
- private:
-  void Keep(std::u16string_view text) {
-    if (reason.empty()) reason = text;
-  }
-};
 
 NewMessageCheck Failed(NewMessageCheck check, NewMessageCheck::Outcome outcome,
                        std::u16string reason) {
@@ -55,16 +27,16 @@ NewMessageCheck CheckForNewMessages(const HistoryEntry& entry, std::u16string_vi
                                     EventPump& pump) {
   NewMessageCheck check;
   check.last = RoundToWhole<std::int64_t>(ReadNumber(entry.last_msg_no));
-  ReasonDialogs quiet;
+  QuietDialogs quiet;
   std::optional<BoardDefinition> board =
       LoadBoardDefinition(std::u16string(app_dir) + entry.bbs_file, quiet);
-  if (!board) return Failed(check, NewMessageCheck::Outcome::NoBoard, quiet.reason);
+  if (!board) return Failed(check, NewMessageCheck::Outcome::NoBoard, quiet.First());
   if (board->maxmsg_item < 0) {
     return Failed(check, NewMessageCheck::Outcome::NoNumber,
                   u"最大メッセージ数が取得できませんでした");
   }
   if (!ApplyNetworkSettings(network, fetcher, quiet)) {
-    return Failed(check, NewMessageCheck::Outcome::FetchFailed, quiet.reason);
+    return Failed(check, NewMessageCheck::Outcome::FetchFailed, quiet.First());
   }
   const FetchOutcome answer =
       fetcher.Fetch(MessageUrl(entry.url1, check.last, board->msg_keta, entry.url2));

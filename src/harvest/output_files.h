@@ -36,14 +36,15 @@ struct OutputDecision {
 // Call for the first message of the run. With topictofilename on, makes form.outfile the
 // output folder + a safe file name from `topic_title` + "." + mark; without a title shows the
 // refusal and ends the run; without splitting asks before appending to an existing file.
+// `append_answer`, when set, answers that question without asking (settled up front).
 OutputStep TitleAsFileName(HarvestRunState& run, MainSettings& form, Dialogs& dialogs,
-                           const Clock& clock);
+                           const Clock& clock, std::optional<bool> append_answer = std::nullopt);
 
 // With splitting on, moves file_seq / file_count to the file that receives this message (by
 // count, posting date or size); may ask the append question on the first message. Fails,
 // before changing anything, for a date split without a posting-date item.
 OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dialogs& dialogs,
-                             bool first_message);
+                             bool first_message, std::optional<bool> append_answer = std::nullopt);
 
 // Whether SwitchFile to `target` enters it (creates it, writes its header or blanks its slot)
 // rather than going on writing the file the run is in.

@@ -35,4 +35,23 @@ std::u16string ProgressLine(long long msg_no, long long from_no, double to_no,
   return line;
 }
 
+std::optional<long long> ProgressLineNumber(std::u16string_view status) {
+  constexpr std::u16string_view kHead = u"msg( ";
+  constexpr std::u16string_view kFetching = u" ) 取得中";
+  if (!status.starts_with(kHead)) return std::nullopt;
+  std::size_t at = kHead.size();
+  long long number = 0;
+  const std::size_t digits = at;
+  for (; at < status.size() && status[at] >= u'0' && status[at] <= u'9'; ++at) {
+    number = number * 10 + (status[at] - u'0');
+  }
+  if (at == digits || status.substr(at, kFetching.size()) != kFetching) return std::nullopt;
+  const std::u16string_view rest = status.substr(at + kFetching.size());
+  if (rest.find(u" - ") != std::u16string_view::npos ||
+      rest.find(u"サーバビジー") != std::u16string_view::npos) {
+    return std::nullopt;
+  }
+  return number;
+}
+
 }  // namespace threadminder

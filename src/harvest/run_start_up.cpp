@@ -39,6 +39,13 @@ FileCheck TestOutputFile(RunContext& context, const std::u16string& path) {
   }
 }
 
+bool AppendToExistingFile(RunHost& host, const std::u16string& file) {
+  if (host.append_answer) return *host.append_answer;
+  host.dialogs.Beep();
+  return host.dialogs.AskYesNo(kAppName, u"ファイル（" + file + u"）が既に存在します\r\n" +
+                                             u"このファイルにデータを追加しますか？");
+}
+
 }  // namespace
 
 HistoryEntry MakeHistoryProbe(const MainSettings& form) {
@@ -89,12 +96,7 @@ StartOutcome StartRun(RunContext& context) {
       case FileCheck::Aborted:
         return StartOutcome::Aborted;
       case FileCheck::Present:
-        dialogs.Beep();
-        if (!dialogs.AskYesNo(kAppName, u"ファイル（" + run.current_file +
-                                            u"）が既に存在します\r\n" +
-                                            u"このファイルにデータを追加しますか？")) {
-          return StartOutcome::Refused;
-        }
+        if (!AppendToExistingFile(context.host, run.current_file)) return StartOutcome::Refused;
         break;
       case FileCheck::Absent:
         break;

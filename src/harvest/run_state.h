@@ -30,6 +30,7 @@ struct HarvestRunState {
   long long max_msg_no = 0;
   long long last_msg_no = 0;
   long long done_count = 0;
+  long long without_items_count = 0;  // handled messages whose page gave no item
   int timeout_retries = 0;
   DateTime start_time;
 

@@ -52,7 +52,7 @@ bool CheckFields(MainSettings& form, Dialogs& dialogs) {
                                offending + u"が含まれています");
   }
   double devide_count = ReadNumber(form.devidecnt);
-  if (devide_count < 1 || devide_count > 999999) {
+  if (devide_count < 1 || devide_count > kMaxSplitCount) {
     if (form.devide) {
       return Refuse(dialogs, u"分割メッセージ件数は1～999999の範囲で指定してください");
     }
@@ -60,11 +60,11 @@ bool CheckFields(MainSettings& form, Dialogs& dialogs) {
   }
   if (form.timeout.empty()) return Refuse(dialogs, u"タイムアウト値を設定してください");
   double timeout = ReadNumber(form.timeout);
-  if (!(timeout > 0) || timeout > 300) {
+  if (!(timeout > 0) || timeout > kMaxTimeoutSeconds) {
     return Refuse(dialogs, u"正しいタイムアウト値（1～300）を設定してください");
   }
   double retry = ReadNumber(form.retry);
-  if (retry < 0 || retry > 1000) {
+  if (retry < 0 || retry > kMaxRetries) {
     return Refuse(dialogs, u"正しいリトライ回数（0～1000）を設定してください");
   }
   return true;

@@ -8,6 +8,11 @@
 
 namespace threadminder {
 
+// The ranges the checks hold the form's numbers to; tmind checks its options against them too.
+inline constexpr double kMaxTimeoutSeconds = 300;  // above 0, at most this
+inline constexpr double kMaxRetries = 1000;        // 0 to this
+inline constexpr double kMaxSplitCount = 999999;   // 1 to this
+
 // The checks a run makes on its form before anything is loaded, in their fixed order. The first
 // failing check shows its message and gives false; a No to a question gives false as well.
 // Corrections (to, devidecnt, topictofilename, outfile) are written into the form and stay

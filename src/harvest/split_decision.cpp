@@ -13,8 +13,10 @@
 namespace threadminder {
 namespace {
 
-// Beeps and asks whether to append to an existing file; true for Yes.
-bool AskAppend(Dialogs& dialogs, std::u16string_view path) {
+// Beeps and asks whether to append to an existing file; true for Yes. An answer settled up
+// front is taken without asking.
+bool AskAppend(Dialogs& dialogs, std::u16string_view path, std::optional<bool> answer) {
+  if (answer) return *answer;
   std::u16string text = u"ファイル（";
   text += path;
   text += u"）が既に存在します\r\nこのファイルにデータを追加しますか？";
@@ -37,7 +39,7 @@ long long DateFileNumber(const DateTime& d, int kind) {
 }  // namespace
 
 OutputStep TitleAsFileName(HarvestRunState& run, MainSettings& form, Dialogs& dialogs,
-                           const Clock& clock) {
+                           const Clock& clock, std::optional<bool> append_answer) {
   if (!form.topictofilename) return OutputStep::Continue;
 
   const std::size_t slash = form.outfile.rfind(kPathSeparator);
@@ -53,14 +55,15 @@ OutputStep TitleAsFileName(HarvestRunState& run, MainSettings& form, Dialogs& di
   form.outfile += u'.';
   form.outfile += form.output.mark;
 
-  if (!form.devide && PathExists(form.outfile) && !AskAppend(dialogs, form.outfile)) {
+  if (!form.devide && PathExists(form.outfile) &&
+      !AskAppend(dialogs, form.outfile, append_answer)) {
     return OutputStep::EndRun;
   }
   return OutputStep::Continue;
 }
 
 OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dialogs& dialogs,
-                             bool first_message) {
+                             bool first_message, std::optional<bool> append_answer) {
   OutputDecision decision;
   if (!form.devide) return decision;
   if (form.devidekind == 1 && run.board.postdate_item < 0) {
@@ -83,7 +86,8 @@ OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dia
       const bool own = run.footer_due && run.current_file == file;
       if (PathExists(file) && !own) {
         if (first_message) {
-          if (form.topictofilename && !AskAppend(dialogs, file)) decision.step = OutputStep::EndRun;
+          if (form.topictofilename && !AskAppend(dialogs, file, append_answer))
+            decision.step = OutputStep::EndRun;
         } else {
           // A series never writes into a file that was there before it reached it.
           while (PathExists(OutputFileName(form, run.file_seq, run.file_count, false))) {

@@ -106,8 +106,8 @@ void AppendLine(std::u16string_view field, std::string& bytes) {
     AppendSjis(field, bytes);
   } else {
     std::u16string text(field);
-    std::replace_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; },
-                    u' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
     AppendSjis(text, bytes);
   }
   bytes += "\r\n";
@@ -134,10 +134,11 @@ void HistoryStore::LoadHistory(std::u16string_view path, Dialogs& dialogs, const
     return;
   }
 
-  entries.reserve(entries.size() + LineCountBound(bytes) / layout.size() + 1);
+  const std::size_t expected = entries.size() + LineCountBound(bytes) / layout.size() + 1;
+  entries.reserve(expected);
   // Split kind always compared: otherwise an entry differing only in it would be lost for good
   // whenever the split box happens to be unchecked at start-up.
-  TopicIndex earlier(entries);
+  TopicIndex earlier(entries, expected);
   while (lines.Next(line)) {
     if (line.empty()) continue;  // an entry never starts with an empty url1
     HistoryEntry entry;

@@ -47,6 +47,13 @@ DateTime TenYearsBefore(DateTime value) {
   return value;
 }
 
+void PrefetchEntry(const HistoryEntry& entry) {
+  const char* bytes = reinterpret_cast<const char*>(&entry);
+  for (std::size_t offset = 0; offset < sizeof entry; offset += 64) {
+    __builtin_prefetch(bytes + offset, 1);
+  }
+}
+
 }  // namespace
 
 std::u16string& HistoryField(HistoryEntry& entry, int index) { return entry.*kFields[index]; }
@@ -56,7 +63,11 @@ const std::u16string& HistoryField(const HistoryEntry& entry, int index) {
 }
 
 int HistoryStore::FindHistoryEntry(const HistoryEntry& probe, bool devide_checked) const {
+  // A long list is far larger than the caches: ask for the entries a few steps ahead.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i + 2 * kAhead < entries.size()) __builtin_prefetch(&entries[i + 2 * kAhead]);
+    if (i + kAhead < entries.size()) __builtin_prefetch(entries[i + kAhead].url1.data());
     const HistoryEntry& e = entries[i];
     if (e.url1 == probe.url1 && e.url2 == probe.url2 && e.out_file == probe.out_file &&
         e.outfile == probe.outfile && (e.devidekind == probe.devidekind || !devide_checked)) {
@@ -85,6 +96,7 @@ void HistoryStore::SortHistory(const Clock& clock) {
     std::size_t at = start;
     while (order[at] != start) {
       const std::size_t from = order[at];
+      PrefetchEntry(entries[order[from]]);  // the entry after next: its move is not waited for
       entries[at] = std::move(entries[from]);
       order[at] = at;
       at = from;

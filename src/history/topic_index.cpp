@@ -1,5 +1,6 @@
 #include "history/topic_index.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -22,8 +23,9 @@ bool TopicIndex::Equal::operator()(std::size_t a, std::size_t b) const {
          x.outfile == y.outfile && x.devidekind == y.devidekind;
 }
 
-TopicIndex::TopicIndex(const std::vector<HistoryEntry>& entries)
-    : entries_(entries), indexes_(entries.size() + 16, Hash{&entries}, Equal{&entries}) {
+TopicIndex::TopicIndex(const std::vector<HistoryEntry>& entries, std::size_t expected)
+    : entries_(entries),
+      indexes_(std::max(expected, entries.size()) + 16, Hash{&entries}, Equal{&entries}) {
   for (std::size_t i = 0; i < entries.size(); ++i) indexes_.insert(i);
 }
 

@@ -13,8 +13,9 @@ namespace threadminder {
 // instead of a scan.
 class TopicIndex {
  public:
-  // Indexes every entry `entries` holds now; later entries join through AddLast.
-  explicit TopicIndex(const std::vector<HistoryEntry>& entries);
+  // Indexes every entry `entries` holds now; later entries join through AddLast. Room is made
+  // for `expected` entries in all.
+  TopicIndex(const std::vector<HistoryEntry>& entries, std::size_t expected);
   TopicIndex(const TopicIndex&) = delete;
   TopicIndex& operator=(const TopicIndex&) = delete;
 

@@ -4,7 +4,10 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
+#include "core/profile_writer.h"
+#include "core/section_file.h"
 #include "text/cp932.h"
+#include "text/number.h"
 #include "text/path_text.h"
 
 namespace threadminder {
@@ -42,6 +45,18 @@ bool WatchList::Save(std::u16string_view path, std::u16string* error) const {
   std::u16string text;
   for (const std::u16string& key : keys_) text += key + u"\r\n";
   return WriteFileAtomically(path, EncodeSjis(text), error);
+}
+
+int WatchList::LoadInterval(std::u16string_view ini_path) {
+  const double minutes =
+      ReadNumber(ReadKey(ini_path, u"watch", u"interval", FormatNumber(kDefaultInterval)));
+  if (!(minutes >= kMinimumInterval)) return kMinimumInterval;
+  return minutes > 10080 ? 10080 : RoundToWhole<int>(minutes);  // at most a week
+}
+
+bool WatchList::SaveInterval(std::u16string_view ini_path, int minutes) {
+  if (minutes < kMinimumInterval) minutes = kMinimumInterval;
+  return WriteProfileStrings(ini_path, u"watch", {{u"interval", FormatNumber(minutes)}});
 }
 
 bool WatchList::Toggle(const HistoryEntry& entry) {

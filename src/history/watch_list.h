@@ -12,6 +12,13 @@ namespace threadminder {
 // its format). One key per line: url1, url2 and the output file, separated by tabs.
 class WatchList {
  public:
+  // The window's refresh interval in minutes, kept in watch.ini beside watch.dat; never below
+  // kMinimumInterval.
+  static constexpr int kMinimumInterval = 10;
+  static constexpr int kDefaultInterval = 60;
+  static int LoadInterval(std::u16string_view ini_path);
+  static bool SaveInterval(std::u16string_view ini_path, int minutes);
+
   static std::u16string Key(const HistoryEntry& entry);
 
   // A missing file is an empty list. Every non-empty line is kept as it stands, so a line this

@@ -15,9 +15,7 @@ std::u16string DecodeSjis(std::string_view bytes) {
     std::size_t i = 0;
     while (i < n) {
       if (p[i] < 0x80) {
-        const std::size_t run = AsciiRun(p + i, p + n);
-        sink.Ascii(p + i, run);
-        i += run;
+        i += sink.AsciiRun(p + i, p + n);
       } else if (i + 1 < n && IsSjisLead(p[i])) {
         sink.Pair(p[i], p[i + 1]);
         i += 2;

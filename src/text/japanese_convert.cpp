@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/cp932.h"
+#include "text/cp932_tables.h"
 #include "text/kana_width.h"
 #include "text/search.h"
 #include "text/sjis_sink.h"
@@ -49,6 +50,34 @@ const std::array<SjisPair, 0x40>& WideKanaPairs() {
   return table;
 }
 
+// The character of each JIS X 0208 row and cell 0x21..0x7E, or kCp932NoChar where its
+// Shift_JIS pair is not one character: then the bytes take the long way through SjisSink.
+const std::array<char16_t, 94 * 94>& KanjiTable() {
+  static const std::array<char16_t, 94 * 94> table = [] {
+    std::array<char16_t, 94 * 94> t{};
+    for (int row = 0; row < 94; ++row) {
+      for (int cell = 0; cell < 94; ++cell) {
+        const SjisPair p = RowCellToSjis(row + 0x21, cell + 0x21);
+        const bool pair = IsSjisLead(static_cast<unsigned char>(p.hi)) &&
+                          IsSjisTrail(static_cast<unsigned char>(p.lo));
+        t[static_cast<std::size_t>(row * 94 + cell)] =
+            pair ? kCp932Pair[(p.hi << 8) | p.lo] : kCp932NoChar;
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Row and cell bytes 0x21..0x7E (EUC-JP sets the high bit of both): the character, or
+// kCp932NoChar when the pair needs the long way.
+inline char16_t KanjiOf(const std::array<char16_t, 94 * 94>& table, unsigned j1, unsigned j2) {
+  j1 = (j1 & 0x7F) - 0x21;
+  j2 = (j2 & 0x7F) - 0x21;
+  if (j1 >= 94 || j2 >= 94) return kCp932NoChar;
+  return table[j1 * 94 + j2];
+}
+
 }  // namespace
 
 // Both converters make Shift_JIS bytes by the rules below and hand them straight to SjisSink,
@@ -57,6 +86,7 @@ const std::array<SjisPair, 0x40>& WideKanaPairs() {
 std::u16string JisToSjis(std::string_view bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
+  const auto& kanji_table = KanjiTable();
   return DecodeInto(n, [&](char16_t* out) {
     SjisSink sink(out);
     bool kanji = false;
@@ -76,6 +106,13 @@ std::u16string JisToSjis(std::string_view bytes) {
       }
       const int b1 = b[pos];
       const int b2 = b[pos + 1];
+      if (kanji && b1 < 0x80 && b2 < 0x80 && sink.Idle()) {
+        if (const char16_t c = KanjiOf(kanji_table, b1, b2); c != kCp932NoChar) {
+          sink.Put(c);
+          pos += 2;
+          continue;
+        }
+      }
       SjisPair p{b1, b2};
       if (kanji) {
         p = RowCellToSjis(b1, b2);
@@ -105,6 +142,7 @@ std::u16string EucToSjis(std::string_view bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const auto& wide = WideKanaPairs();
+  const auto& kanji_table = KanjiTable();
   return DecodeInto(n, [&](char16_t* out) {
     SjisSink sink(out);
     std::size_t i = 0;
@@ -112,14 +150,28 @@ std::u16string EucToSjis(std::string_view bytes) {
       const unsigned char b1 = b[i];
       if (b1 < 0x80) {
         // ASCII is copied as it stands, and so is a last byte without a partner.
-        const std::size_t run = AsciiRun(b + i, b + n);
-        sink.Ascii(b + i, run);
-        i += run;
+        i += sink.AsciiRun(b + i, b + n);
         continue;
       }
       if (i + 1 == n) {
         sink.Byte(b1);
         break;
+      }
+      if (b1 >= 0xA1 && sink.Idle()) {
+        // A run of kanji, written straight into the buffer.
+        char16_t* o = sink.Position();
+        const std::size_t start = i;
+        while (i + 1 < n) {
+          const unsigned row = b[i] - 0xA1u;
+          const unsigned cell = b[i + 1] - 0xA1u;
+          if (row >= 94 || cell >= 94) break;
+          const char16_t c = kanji_table[row * 94 + cell];
+          if (c == kCp932NoChar) break;
+          *o++ = c;
+          i += 2;
+        }
+        sink.MoveTo(o);
+        if (i != start) continue;
       }
       const unsigned char b2 = b[i + 1];
       if (b1 == 0x8E) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text/text_find.h"
 
@@ -212,6 +215,48 @@ char16_t WeekdayKanji(const std::optional<DateTime>& value) {
   static constexpr char16_t kNames[] = u"日月火水木金土";
   if (!value || !IsValidDate(*value)) return u'\u3000';
   return kNames[Weekday(*value)];
+}
+
+namespace {
+
+bool IsTabOrLineBreak(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Index of the first TAB, CR or LF at or after `from`, or the size; eight at a time.
+std::size_t NextTabOrLineBreak(const char16_t* s, std::size_t n, std::size_t from) {
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i tab = _mm_set1_epi16(u'\t');
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, lf)),
+                                     _mm_cmpeq_epi16(v, cr));
+    if (const int mask = _mm_movemask_epi8(hit); mask != 0) {
+      return i + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+  }
+#endif
+  while (i < n && !IsTabOrLineBreak(s[i])) ++i;
+  return i;
+}
+
+}  // namespace
+
+void RemoveTabsAndLineBreaks(std::u16string& text) {
+  const std::size_t n = text.size();
+  char16_t* s = text.data();
+  std::size_t read = NextTabOrLineBreak(s, n, 0);
+  std::size_t write = read;
+  // Each run between removed characters moves down once.
+  while (read < n) {
+    while (read < n && IsTabOrLineBreak(s[read])) ++read;
+    const std::size_t end = NextTabOrLineBreak(s, n, read);
+    std::copy(s + read, s + end, s + write);
+    write += end - read;
+    read = end;
+  }
+  text.resize(write);
 }
 
 std::u16string ToUpperAscii(std::u16string_view text) {

@@ -28,6 +28,9 @@ std::u16string StripMarkup(std::u16string_view text);
 // 日 月 火 水 木 金 土, or the full-width space U+3000 when there is no valid date.
 char16_t WeekdayKanji(const std::optional<DateTime>& value);
 
+// Removes every TAB, CR and LF in place.
+void RemoveTabsAndLineBreaks(std::u16string& text);
+
 // ASCII letters upper-cased; nothing else changes.
 std::u16string ToUpperAscii(std::u16string_view text);
 // Half-width spaces (U+0020 only) removed at both ends.

@@ -62,25 +62,39 @@ class SjisSink {
     Byte(lo);
   }
 
-  // Bytes below 0x80, widened sixteen at a time.
-  void Ascii(const unsigned char* p, std::size_t n) {
-    if (n == 0) return;
-    if (lead_ != 0) {
-      Byte(*p++);
-      --n;
-    }
-    std::size_t i = 0;
+  // Takes the run of bytes below 0x80 at the start of [p, end), sixteen at a time; returns its
+  // length. Sixteen characters are stored even where the run ends early: the buffer always has
+  // room, as no byte taken ever gives more than one character.
+  std::size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
+    const unsigned char* q = p;
+    if (lead_ != 0 && q < end && *q < 0x80) Byte(*q++);
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_ + i), _mm_unpacklo_epi8(bytes, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_ + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    while (end - q >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_ + 8), _mm_unpackhi_epi8(bytes, zero));
+      const int high = _mm_movemask_epi8(bytes);
+      if (high != 0) {
+        const auto run = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(high)));
+        out_ += run;
+        q += run;
+        return static_cast<std::size_t>(q - p);
+      }
+      out_ += 16;
+      q += 16;
     }
 #endif
-    for (; i < n; ++i) out_[i] = p[i];
-    out_ += n;
+    while (q < end && *q < 0x80) *out_++ = *q++;
+    return static_cast<std::size_t>(q - p);
   }
+
+  // No lead byte waits: a whole character may be written as it is, through Put or straight at
+  // Position() followed by MoveTo.
+  bool Idle() const { return lead_ == 0; }
+  void Put(char16_t c) { *out_++ = c; }
+  char16_t* Position() const { return out_; }
+  void MoveTo(char16_t* position) { out_ = position; }
 
   // Ends the bytes: a lead byte left waiting is one unknown character.
   char16_t* Finish() {
@@ -93,21 +107,6 @@ class SjisSink {
   char16_t* out_;
   unsigned lead_ = 0;  // a lead byte waiting for its trail byte, 0 when none
 };
-
-// Length of the run of bytes below 0x80 at the start of [p, end).
-inline std::size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
-  const unsigned char* q = p;
-#ifdef __SSE2__
-  while (end - q >= 16) {
-    const int high =
-        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
-    if (high != 0) return static_cast<std::size_t>(q - p) + static_cast<unsigned>(__builtin_ctz(high));
-    q += 16;
-  }
-#endif
-  while (q < end && *q < 0x80) ++q;
-  return static_cast<std::size_t>(q - p);
-}
 
 // The text that `decode(char16_t* out)` writes (it returns the end) into a buffer of `capacity`
 // characters that is never zero-filled; small inputs stay on the stack.

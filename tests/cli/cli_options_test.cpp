@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/exit_status.h"
+#include "support/temp_dir.h"
 #include "text/cp932.h"
 
 namespace threadminder {
@@ -137,6 +138,118 @@ TEST(CliOptions, UsageErrorsExit64) {
   }
 }
 
+// Option values are checked as the command line is read, against the ranges the run checks:
+// a bad value ends tmind there, naming the option, before the home folder is even looked at.
+TEST(CliOptions, BadValuesAreRefusedNamingTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mention;
+  } cases[] = {
+      {{"run", "--timeout", "0"}, "--timeout: "},
+      {{"run", "--timeout", "300.5"}, "--timeout: "},
+      {{"run", "--timeout", "15s"}, "--timeout: "},
+      {{"run", "--retry", "-1"}, "--retry: "},
+      {{"run", "--retry", "1001"}, "--retry: "},
+      {{"run", "--from", "first"}, "--from: "},
+      {{"run", "--to", ""}, "--to: "},
+      {{"run", "--from", "5", "--to", "4"}, "--to: "},
+      {{"run", "--split-count", "1000000"}, "--split-count: "},
+      {{"run", "--split-count", "0"}, "--split-count: "},
+      {{"run", "--split-size", "0"}, "--split-size: "},
+      {{"run", "--proxy", "host"}, "--proxy: "},
+      {{"run", "--proxy", "host:0"}, "--proxy: "},
+      {{"run", "--proxy", "host:65536"}, "--proxy: "},
+      {{"run", "ftp://board.example/read?mid=1"}, "URL: "},
+      {{"run", "http://a.example/?mid=1", "--url1", "http://a.example/?mid="}, "not both"},
+      {{"historyy"}, "unknown command 'historyy'; did you mean 'history'?"},
+      {{"--home", "/h", "fetch", "--yes"}, "unknown command 'fetch' (commands: run, "},
+  };
+  for (const auto& c : cases) {
+    Parsed p = Parse(c.args);
+    EXPECT_EQ(p.status, kExitUsage) << c.args.back();
+    EXPECT_TRUE(p.err.starts_with("tmind: ")) << p.err;
+    EXPECT_NE(p.err.find(c.mention), std::string::npos) << p.err;
+  }
+}
+
+TEST(CliOptions, ValuesAtTheEdgesOfTheRangesPass) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"run", "--timeout", "300", "--retry", "0"},
+      {"run", "--timeout", "0.5", "--retry", "1000"},
+      {"run", "--from", " 10 ", "--to", "10"},
+      {"run", "--from", "1e1", "--to", "1.1e1"},
+      {"run", "--split-count", "999999", "--split-size", "0.5"},
+      {"run", "--proxy", "[::1]:8080"},
+      {"run", "HTTPS://board.example/read?mid=1"},
+  };
+  for (const auto& args : cases) {
+    Parsed p = Parse(args);
+    EXPECT_FALSE(p.status) << args.back() << ": " << p.err;
+  }
+}
+
+TEST(CliOptions, ShortFlagsAndTheRunsOwnAnswers) {
+  struct Case {
+    std::vector<std::string> args;
+    AnswerMode answers;
+    Verbosity verbosity;
+    std::optional<bool> append;
+  } cases[] = {
+      {{"-q", "run", "-y"}, AnswerMode::Yes, Verbosity::Quiet, std::nullopt},
+      {{"run", "-n", "-v"}, AnswerMode::No, Verbosity::Verbose, std::nullopt},
+      {{"run", "--append"}, AnswerMode::Ask, Verbosity::Normal, true},
+      {{"run", "--no-append", "--quiet"}, AnswerMode::Ask, Verbosity::Quiet, false},
+      {{"update", "-y"}, AnswerMode::Yes, Verbosity::Normal, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Parsed p = Parse(c.args);
+    ASSERT_FALSE(p.status) << p.err;
+    EXPECT_EQ(p.options.answers, c.answers);
+    EXPECT_EQ(p.options.verbosity, c.verbosity);
+    EXPECT_EQ(p.options.append, c.append);
+  }
+  EXPECT_EQ(Parse({"run", "--append", "--no-append"}).status, kExitUsage);
+  EXPECT_EQ(Parse({"-q", "-v", "run"}).status, kExitUsage);
+  Parsed version = Parse({"-V"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Threadminder ver0.26\n");
+
+  Parsed url = Parse({"run", "http://a.example/read?mid=25"});
+  EXPECT_EQ(url.options.message_url, "http://a.example/read?mid=25");
+  Parsed settings = Parse({"settings", "--reset", "-y"});
+  EXPECT_EQ(settings.options.command, TmindCommand::Settings);
+  EXPECT_TRUE(settings.options.reset);
+}
+
+// Every command's help: the kinds in words, the values the next run takes, examples, the
+// environment, the home folder and the exit statuses.
+TEST(CliOptions, HelpTellsKindsValuesAndExitStatuses) {
+  testing::TempDir home;
+  home.Write("tmind.ini", "[main]\r\ntimeout=30\r\nmaxmsg=0\r\n");
+  for (std::string command : {"", "run", "history", "view", "update", "settings", "refresh"}) {
+    std::vector<std::string> args = {"--home", home.path().string()};
+    if (!command.empty()) args.push_back(command);
+    args.push_back("--help");
+    Parsed p = Parse(args);
+    EXPECT_EQ(p.status, 0) << command;
+    for (const char* part : {"Examples:", "Environment:", "THREADMINDER_HOME", "Exit status:",
+                             "  64 ", "  2 ", "tmind.ini keeps what it had", "  4 "}) {
+      EXPECT_NE(p.out.find(part), std::string::npos) << command << ": " << part;
+    }
+    EXPECT_NE(p.out.find("Home folder: " + home.path().string() + "/"), std::string::npos) << p.out;
+  }
+  Parsed run = Parse({"--home", home.path().string(), "run", "--help"});
+  for (const char* part : {"--from number", "--out path", "--split count|date|size|off ",
+                           "--board board file", "--proxy system|direct|HOST:PORT",
+                           "request time-out in seconds (above 0, at most 300) "
+                           "[saved: 30]",
+                           "[default: 100]", "--newest ", "[saved: off]", "--no-newest ",
+                           "the opposite of --newest", "tmind run 'https://"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find(":{"), std::string::npos) << run.out;
+}
+
 TEST(CliOptions, UpdateTakesTheKindsAndTheAnswer) {
   struct {
     std::vector<std::string> args;
@@ -241,6 +354,31 @@ TEST(CliOptions, RelativeOutputIsTakenFromTheCurrentFolder) {
   ASSERT_TRUE(ApplyFieldOptions(f, loaded, error));
   EXPECT_TRUE(loaded.settings.outfile.ends_with(u"/dir/"));
   EXPECT_EQ(loaded.settings.outfile.front(), u'/');
+}
+
+// An existing folder given without its "/" is meant as the folder (the file is then named
+// after the topic); any other path is a file.
+TEST(CliOptions, AnExistingFolderIsTakenAsTheFolder) {
+  testing::TempDir folder;
+  std::filesystem::create_directories(folder.path() / "sub");
+  const std::string base = folder.path().string();
+  struct Case {
+    std::string out;
+    std::u16string expected;
+  } cases[] = {
+      {base + "/sub", FromUtf8(base) + u"/sub/"},
+      {base + "/sub/", FromUtf8(base) + u"/sub/"},
+      {base + "/sub/t.html", FromUtf8(base) + u"/sub/t.html"},
+      {base + "/new", FromUtf8(base) + u"/new"},
+  };
+  for (const auto& c : cases) {
+    LoadedSettings loaded = TwoOfEach();
+    FieldOptions f;
+    f.out = c.out;
+    std::string error;
+    ASSERT_TRUE(ApplyFieldOptions(f, loaded, error));
+    EXPECT_EQ(loaded.settings.outfile, c.expected) << c.out;
+  }
 }
 
 TEST(CliOptions, ValuesThatCannotApplyAreRefused) {

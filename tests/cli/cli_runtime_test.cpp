@@ -7,6 +7,7 @@
 #include "cli/cli_event_pump.h"
 #include "cli/exit_status.h"
 #include "cli/progress_display.h"
+#include "cli/run_summary.h"
 #include "cli/tmind_commands.h"
 #include "text/cp932.h"
 #include "write_log.h"
@@ -92,6 +93,29 @@ TEST(ProgressDisplay, OnATerminalOneLineRedrawnInPlace) {
   }
 }
 
+// A log of a long run: one message line per N messages, but every other status in full, each
+// after the line of the message it belongs to.
+TEST(ProgressDisplay, WithoutATerminalMessageLinesAreThinnedOut) {
+  std::ostringstream err;
+  ProgressDisplay display(err, false);
+  display.ThinOutMessageLines(100);
+  display.Show(u"初期設定");
+  for (int n = 1; n <= 250; ++n) {
+    display.Show(u"msg( " + FromUtf8(std::to_string(n)) + u" ) 取得中");
+    if (n == 120) display.Show(u"msg( 120 ) 取得中 - リトライ(1/2)");
+    if (n == 130) display.Clear();  // a message box comes next
+    if (n == 131) display.Show(u"msg( 131 ) 取得中 (サーバビジー1秒後に再試行)");
+  }
+  display.Show(u"取得完了");
+  display.Finish();
+  EXPECT_EQ(err.str(),
+            "初期設定\nmsg( 1 ) 取得中\nmsg( 101 ) 取得中\n"
+            "msg( 120 ) 取得中\nmsg( 120 ) 取得中 - リトライ(1/2)\n"
+            "msg( 130 ) 取得中\n"
+            "msg( 131 ) 取得中\nmsg( 131 ) 取得中 (サーバビジー1秒後に再試行)\n"
+            "msg( 231 ) 取得中\nmsg( 250 ) 取得中\n取得完了\n");
+}
+
 TEST(ProgressDisplay, LongStatusIsCutToTheTerminal) {
   std::ostringstream err;
   ProgressDisplay display(err, true, 40);
@@ -135,6 +159,32 @@ TEST(CliEventPumpDeathTest, FirstInterruptCancelsSecondEndsAtOnce) {
         },
         ::testing::ExitedWithCode(130), "")
         << signal_number;
+  }
+}
+
+TEST(RunSummary, FiguresOfTheRun) {
+  RunSummary summary;
+  summary.messages_handled = 12;
+  summary.messages_without_items = 3;
+  summary.files_written = {u"/o/t_001.html", u"/o/t_001_idx.html", u"/o/t_002.html"};
+  MainSettings form;
+  form.from = u"13";
+  struct Case {
+    bool no_blank;
+    std::chrono::milliseconds elapsed;
+    std::string written, elapsed_text;
+  } cases[] = {
+      {false, std::chrono::milliseconds(2345), "12", "2.3 s"},
+      {true, std::chrono::milliseconds(75000), "9", "1:15"},
+      {false, std::chrono::hours(2) + std::chrono::seconds(5), "12", "2:00:05"},
+  };
+  for (const auto& c : cases) {
+    form.nooutblank = c.no_blank;
+    EXPECT_EQ(RunSummaryText(summary, form, c.elapsed),
+              "messages written: " + c.written +
+                  "\nmessages without items: 3 (deleted or missing pages)\n"
+                  "files written: 3\nelapsed: " +
+                  c.elapsed_text + "\nnext run starts at: 13\n");
   }
 }
 

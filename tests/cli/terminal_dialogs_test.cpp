@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "write_log.h"
 
@@ -24,8 +27,18 @@ TEST(TerminalDialogs, MessagesGoToStderrAsLinesOfUtf8) {
   t.dialogs.before_output = [&] { ++cleared; };
   t.dialogs.ShowMessage(u"Threadminder", DialogIcon::Error,
                         u"原因不明のエラー\r\n二行目\r三行目\r\n");
-  EXPECT_EQ(t.err.str(), "Threadminder: 原因不明のエラー\n二行目\n三行目\n");
+  EXPECT_EQ(t.err.str(), "tmind: 原因不明のエラー\n二行目\n三行目\n");
   EXPECT_EQ(cleared, 1);
+}
+
+// One prefix for everything tmind says; a box with a title of its own keeps it.
+TEST(TerminalDialogs, TitlesOtherThanTheProgramsNameAreShown) {
+  Terminal t(AnswerMode::No);
+  t.dialogs.ShowMessage(u"Threadminder - 削除確認", DialogIcon::Warning, u"削除しますか");
+  t.dialogs.AskAbortRetryIgnore(u"エラー", DialogIcon::Error, u"Permission denied\r\n/out/t.html");
+  EXPECT_EQ(t.err.str(),
+            "tmind: Threadminder - 削除確認: 削除しますか\n"
+            "tmind: エラー: Permission denied\n/out/t.html\n  -> 中止 (--no)\n");
 }
 
 // Page text reaches the terminal in boxes (the data-error preview): its control characters
@@ -40,8 +53,8 @@ TEST(TerminalDialogs, ControlCharactersArePrintedInertInOneWrite) {
                       u"d\r\ne");
   dialogs.AskYesNo(u"Threadminder", u"続けますか？");
   EXPECT_EQ(log.writes,
-            (std::vector<std::string>{"Threadminder: a?]0;title?b\tc??2J?d\ne\n",
-                                      "Threadminder: 続けますか？\n", "  -> いいえ (--no)\n"}));
+            (std::vector<std::string>{"tmind: a?]0;title?b\tc??2J?d\ne\n", "tmind: 続けますか？\n",
+                                      "  -> いいえ (--no)\n"}));
   EXPECT_EQ(TerminalField(u"a\tb\r\nc\x1b"), "a?b??c?");
 }
 
@@ -60,19 +73,60 @@ TEST(TerminalDialogs, AnswersWithoutATerminal) {
     EXPECT_EQ(t.dialogs.AskYesNo(u"Threadminder", u"続けますか？"), c.yes_no);
     EXPECT_EQ(t.dialogs.AskAbortRetryIgnore(u"エラー", DialogIcon::Error, u"タイムアウト"),
               c.choice);
-    EXPECT_NE(t.err.str().find("Threadminder: 続けますか？\n  -> "), std::string::npos);
-    EXPECT_NE(t.err.str().find("Threadminder: タイムアウト\n  -> "), std::string::npos);
+    EXPECT_NE(t.err.str().find("tmind: 続けますか？\n  -> "), std::string::npos);
+    EXPECT_NE(t.err.str().find("tmind: エラー: タイムアウト\n  -> "), std::string::npos);
   }
 }
 
-// --yes keeps an unattended run going, but not for ever against a server that never answers.
+// --yes keeps an unattended run going, but not for ever against a server that never answers:
+// each retry waits twice as long as the one before, and the pauses start over at a new message.
 TEST(TerminalDialogs, YesRetriesABoundedNumberOfTimesPerMessage) {
   Terminal t(AnswerMode::Yes);
+  std::vector<std::chrono::milliseconds> pauses;
+  t.dialogs.pause = [&](std::chrono::milliseconds wait) { pauses.push_back(wait); };
   auto ask = [&] { return t.dialogs.AskAbortRetryIgnore(u"エラー", DialogIcon::Error, u"x"); };
   for (int i = 0; i < kUnattendedRetryLimit; ++i) EXPECT_EQ(ask(), AbortRetryIgnore::Retry);
   EXPECT_EQ(ask(), AbortRetryIgnore::Abort);
+  EXPECT_EQ(pauses,
+            (std::vector<std::chrono::milliseconds>{
+                std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4)}));
+  EXPECT_NE(t.err.str().find("  -> 再試行 (--yes, after 4 s)\n"), std::string::npos);
   t.dialogs.NewStep();
   EXPECT_EQ(ask(), AbortRetryIgnore::Retry);
+  EXPECT_EQ(pauses.back(), std::chrono::seconds(1));
+}
+
+// -q: only errors reach stderr. A question nobody answered still says why the answer was No,
+// since that ends what was under way.
+TEST(TerminalDialogs, QuietPrintsOnlyErrors) {
+  struct Case {
+    AnswerMode mode;
+    std::function<void(TerminalDialogs&)> show;
+    bool printed;
+  } cases[] = {
+      {AnswerMode::Yes,
+       [](TerminalDialogs& d) { d.ShowMessage(u"Threadminder", DialogIcon::Error, u"x"); }, true},
+      {AnswerMode::Yes,
+       [](TerminalDialogs& d) { d.ShowMessage(u"Threadminder", DialogIcon::Information, u"x"); },
+       false},
+      {AnswerMode::Yes,
+       [](TerminalDialogs& d) { d.ShowMessage(u"Threadminder", DialogIcon::Warning, u"x"); },
+       false},
+      {AnswerMode::Yes, [](TerminalDialogs& d) { EXPECT_TRUE(d.AskYesNo(u"Threadminder", u"x")); },
+       false},
+      {AnswerMode::No, [](TerminalDialogs& d) { EXPECT_FALSE(d.AskYesNo(u"Threadminder", u"x")); },
+       false},
+      {AnswerMode::Ask, [](TerminalDialogs& d) { EXPECT_FALSE(d.AskYesNo(u"Threadminder", u"x")); },
+       true},
+      {AnswerMode::No,
+       [](TerminalDialogs& d) { d.AskAbortRetryIgnore(u"エラー", DialogIcon::Error, u"x"); }, true},
+  };
+  for (const Case& c : cases) {
+    Terminal t(c.mode);
+    t.dialogs.quiet = true;
+    c.show(t.dialogs);
+    EXPECT_EQ(!t.err.str().empty(), c.printed) << t.err.str();
+  }
 }
 
 TEST(TerminalDialogs, PromptsOnATerminal) {

@@ -52,8 +52,7 @@ TEST_F(TmindRobustness, TermAndHangUpEndTheRunLikeCtrlC) {
     ++slow_requests;
     ASSERT_TRUE(sent);
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_TRUE(Contains(r.err, "Threadminder: 処理を中断します。MSG:5まで処理しました。\n"))
-        << r.err;
+    EXPECT_TRUE(Contains(r.err, "tmind: 処理を中断します。MSG:5まで処理しました。\n")) << r.err;
     const auto out = ReadCheckedOutput(home.path() / "out" / (std::string(c.base) + ".txt"));
     EXPECT_EQ(out.error, "");
     EXPECT_EQ(out.numbers, Range(1, 5));
@@ -81,7 +80,7 @@ TEST_F(TmindRobustness, ASecondRunOnTheSameHomeIsRefusedAtOnce) {
   ASSERT_TRUE(tried);
   EXPECT_EQ(second.status, 2) << second.err;
   EXPECT_TRUE(Contains(second.err,
-                       "Threadminder: このフォルダでは別の取得が実行中のため開始"
+                       "tmind: このフォルダでは別の取得が実行中のため開始"
                        "できません\n" +
                            home.path().string() + "/\n"))
       << second.err;
@@ -151,8 +150,8 @@ TEST_F(TmindRobustness, ASaveThatFailsIsReportedAndRecoveredAtTheNextStart) {
     });
     ASSERT_TRUE(in_the_way);
     EXPECT_EQ(failed.status, 1) << failed.err;
-    EXPECT_TRUE(Contains(failed.err, "Threadminder: " + std::string(c.heading) + "\n" +
-                                         blocked.string() + "\n" + std::strerror(EISDIR) + "\n"))
+    EXPECT_TRUE(Contains(failed.err, "tmind: " + std::string(c.heading) + "\n" + blocked.string() +
+                                         "\n" + std::strerror(EISDIR) + "\n"))
         << failed.err;
     EXPECT_TRUE(JournalLeft());
 
@@ -189,7 +188,7 @@ TEST_F(TmindRobustness, AReadOnlyHomeRefusesTheRunWithTheReason) {
   std::filesystem::permissions(home.path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_TRUE(Contains(r.err, "Threadminder: ロックファイルを作成できませんでした\n" +
+  EXPECT_TRUE(Contains(r.err, "tmind: ロックファイルを作成できませんでした\n" +
                                   home.path().string() + "/tmind.lock\n" + std::strerror(EACCES) +
                                   "\n"))
       << r.err;

@@ -155,11 +155,17 @@ TEST_F(TmindRun, EveryPageEncodingGivesTheSameOutput) {
                                    "--out", OutPath(encoding + ".txt")},
                                   encoding));
     EXPECT_EQ(r.status, 0) << encoding << "\n" << r.err;
-    EXPECT_EQ(r.out, "");
-    // Without a terminal: one line per status, the last one the completion.
+    // The summary on standard output; nothing else there.
+    EXPECT_TRUE(
+        r.out.starts_with("messages written: 12\nmessages without items: 0 (deleted or "
+                          "missing pages)\nfiles written: 1\nelapsed: "))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with(" s\nnext run starts at: 13\n")) << r.out;
+    // Without a terminal: a line for the first message and for the last one before the
+    // completion, which is the last line.
     EXPECT_NE(r.err.find("msg( 12 ) 取得中"), std::string::npos) << r.err;
     EXPECT_TRUE(r.err.ends_with("取得完了\n")) << r.err;
-    EXPECT_EQ(r.err.find("Threadminder:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("tmind:"), std::string::npos) << r.err;
   }
   const std::u16string euc = DecodeSjis(Out("euc.txt"));
   EXPECT_TRUE(euc.starts_with(
@@ -215,7 +221,7 @@ TEST_F(TmindRun, EmptyOrOversizedAnswersAreRetriedThenGivenUp) {
             std::string::npos);
   EXPECT_NE(r.err.find("msg( 3 ) 取得中 - 原因不明のエラーにより再試行(1/10)\n"),
             std::string::npos);
-  EXPECT_NE(r.err.find("Threadminder: 原因不明のエラーが発生したためデータの取得に失敗しました\n"
+  EXPECT_NE(r.err.find("tmind: 原因不明のエラーが発生したためデータの取得に失敗しました\n"
                        "ネットワークに接続されていない、もしくは切断された可能性があります\n"),
             std::string::npos)
       << r.err;
@@ -248,7 +254,7 @@ TEST_F(TmindRun, TimeOutsGoToTheErrorChoice) {
   EXPECT_NE(retried.err.find("このファイルにデータを追加しますか？\n  -> はい (--yes)"),
             std::string::npos)
       << retried.err;
-  EXPECT_NE(retried.err.find("  -> 再試行 (--yes)"), std::string::npos);
+  EXPECT_NE(retried.err.find("  -> 再試行 (--yes, after 1 s)"), std::string::npos);
   const std::string second = Out("slow.txt");
   ASSERT_TRUE(second.starts_with(first.substr(0, first.size() - 200)));
   EXPECT_EQ(second.substr(first.size() - 200, 200), std::string(200, ' '));
@@ -289,7 +295,10 @@ TEST_F(TmindRun, ASecondRunContinuesTheSplitSeries) {
   TmindResult second =
       Tmind({"--home", home.path().string(), "run", "--no", "--to", "8", "--view"});
   EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(second.out, OutPath("topic_index.html") + "\n");
+  // The page to read is the last line, after the summary.
+  EXPECT_TRUE(second.out.starts_with("messages written: 3\n")) << second.out;
+  EXPECT_TRUE(second.out.ends_with("next run starts at: 9\n" + OutPath("topic_index.html") + "\n"))
+      << second.out;
   const std::string grown = Out("topic_002.txt");
   EXPECT_EQ(grown.substr(0, part2.size() - 200), part2.substr(0, part2.size() - 200));
   EXPECT_EQ(grown.substr(part2.size() - 200, 200), std::string(200, ' '));
@@ -356,8 +365,7 @@ TEST_F(TmindRun, CtrlCEndsTheRunAsACancelledRun) {
                         });
   ASSERT_TRUE(sent);
   EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_NE(r.err.find("Threadminder: 処理を中断します。MSG:5まで処理しました。\n"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("tmind: 処理を中断します。MSG:5まで処理しました。\n"), std::string::npos)
       << r.err;
   EXPECT_TRUE(r.err.ends_with("処理中断 MSG:5まで処理済み\n")) << r.err;
   const std::string out = Out("cut.txt");

@@ -333,7 +333,7 @@ TEST(TmindUpdate, BringsAnOlderHomeUpToDateFromTheProjectSite) {
   EXPECT_EQ(updated.out, "更新　demo_board.bbs(デモ掲示板) 前回更新日:" + board_date +
                              "\n更新　csv.out(CSV) 前回更新日:" + csv_date +
                              "\n新規　html.out(HTML（目次付き）)\n");
-  EXPECT_NE(updated.err.find("Threadminder: 処理が完了しました"), std::string::npos) << updated.err;
+  EXPECT_NE(updated.err.find("tmind: 処理が完了しました"), std::string::npos) << updated.err;
   for (const auto& item : fs::directory_iterator(defs)) {
     const std::string name = item.path().filename().string();
     if (name.ends_with(".bbs") || name.ends_with(".out")) {

@@ -64,6 +64,7 @@ struct Window {
   WatchList watch;
   std::vector<std::u16string> set_titles;
   int watch_saves = 0;
+  std::optional<int> chosen_interval;
   NewMessageCheck next_check;
   std::unique_ptr<FormRecord> form;
 
@@ -73,7 +74,10 @@ struct Window {
     FormRecord::Actions actions;
     actions.set_to_main = [this](const HistoryEntry& e) { set_titles.push_back(e.topic_title); };
     actions.check_new_messages = [this](const HistoryEntry&) { return next_check; };
-    actions.watch_changed = [this] { ++watch_saves; };
+    actions.watch_changed = [this](std::optional<int> interval) {
+      ++watch_saves;
+      chosen_interval = interval;
+    };
     form = std::make_unique<FormRecord>(store, outputs, watch, std::move(actions), dialogs, shell);
     form->show();
   }
@@ -134,12 +138,16 @@ class HistoryWindowTest : public QObject {
     Window w({Entry(u"一番目", u"12"), Entry(u"二番目", u"250")});
     w.store.entries[1].outfile = u"/srv/out/other.txt";  // another output: another entry
     w.Select(1);
+    w.dialogs.text_answers = {u"5"};  // below the least interval
     w.form->ToggleFollow();
     QVERIFY(w.watch.IsFollowed(w.store.entries[1]));
+    QCOMPARE(w.chosen_interval, std::optional<int>(10));
     QVERIFY(!w.watch.IsFollowed(w.store.entries[0]));
     QCOMPARE(w.watch_saves, 1);
-    w.form->ToggleFollow();
+    w.form->ToggleFollow();  // off: no interval asked
     QVERIFY(w.watch.Empty());
+    QCOMPARE(w.chosen_interval, std::nullopt);
+    w.dialogs.shown.clear();
 
     w.next_check.outcome = NewMessageCheck::Outcome::Checked;
     w.next_check.last = 250;

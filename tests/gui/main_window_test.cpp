@@ -452,6 +452,33 @@ class MainWindowTest : public QObject {
     QVERIFY(std::filesystem::exists(f.home.path() / "record.dat"));
   }
 
+  // A followed topic is continued by the idle window's timer: quietly, the range moves on.
+  void followedTopicsAreRefreshedWhenIdle() {
+    DemoBoardProcess board({"--messages", "12"});
+    QVERIFY2(board.ok(), board.error().c_str());
+    Fixture f;
+    f.Open();
+    QVERIFY(!f.window->FollowTimerActive());
+    f.Edit("Text_url1")->setText(QString::fromStdString(board.MessageUrl1()));
+    f.Check("Check_TopicToFilename")->setChecked(false);
+    f.Check("Check_MaxMsg")->setChecked(false);
+    f.Edit("Text_to")->setText(QStringLiteral("5"));
+    f.Edit("Text_out")->setText(Q(f.paths.data_dir + u"/follow.txt"));
+    f.dialogs.yes_no_answers = {false};
+    f.window->Command_Run_Click();
+    QCOMPARE(f.Edit("Text_from")->text(), QStringLiteral("6"));
+    const auto before = std::filesystem::file_size(f.home.path() / "data" / "follow.txt");
+
+    f.window->Watch().Set(f.window->History().entries.at(0), true);
+    f.window->RefreshFollowedNow();
+    QCOMPARE(f.Status(), QStringLiteral("自動巡回: 1件更新（新着7件）、0件中断"));
+    QVERIFY(std::filesystem::file_size(f.home.path() / "data" / "follow.txt") > before);
+    QCOMPARE(f.Edit("Text_from")->text(), QStringLiteral("13"));
+    QVERIFY(!f.window->IsRunning());
+    f.window->RefreshFollowedNow();
+    QCOMPARE(f.Status(), QStringLiteral("自動巡回: 0件更新（新着0件）、0件中断"));
+  }
+
   void urlDrops_data() {
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("url1");

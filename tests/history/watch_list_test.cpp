@@ -81,3 +81,25 @@ TEST(WatchList, LineBreaksInAFieldNeverSplitTheKey) {
 
 }  // namespace
 }  // namespace threadminder
+
+namespace threadminder {
+namespace {
+
+TEST(WatchList, RefreshIntervalHasAFloor) {
+  testing::TempDir dir;
+  const std::u16string ini = dir.dir() + u"watch.ini";
+  EXPECT_EQ(WatchList::LoadInterval(ini), WatchList::kDefaultInterval);  // no file yet
+  struct Case {
+    const char* stored;
+    int minutes;
+  } cases[] = {{"30", 30}, {"5", 10}, {"abc", 10}, {"-3", 10}, {"1e9", 10080}};
+  for (const Case& c : cases) {
+    dir.Write("watch.ini", std::string("[watch]\r\ninterval=") + c.stored + "\r\n");
+    EXPECT_EQ(WatchList::LoadInterval(ini), c.minutes) << c.stored;
+  }
+  ASSERT_TRUE(WatchList::SaveInterval(ini, 3));
+  EXPECT_EQ(WatchList::LoadInterval(ini), 10);
+}
+
+}  // namespace
+}  // namespace threadminder

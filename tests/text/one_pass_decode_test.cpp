@@ -57,7 +57,8 @@ std::string RandomPage(std::mt19937& random, std::size_t length) {
         bytes += kPieces[static_cast<std::size_t>(any(random)) % std::size(kPieces)];
         break;
       case 2:  // a run long enough for the sixteen-byte steps
-        for (int i = any(random) % 40; i > 0; --i) bytes += static_cast<char>(0x20 + any(random) % 0x5F);
+        for (int i = any(random) % 40; i > 0; --i)
+          bytes += static_cast<char>(0x20 + any(random) % 0x5F);
         break;
       case 3:
       case 4:  // EUC-JP kanji and JIS X 0208 pairs

@@ -229,5 +229,102 @@ TEST(AcceptDroppedUrlTest, ThePlaceholderEntryTakesAnyAddress) {
   ExpectBoxes(dialogs, {{DialogIcon::Information, NumberMissingText(u"", u"")}}, u"placeholder");
 }
 
+// The command line takes query addresses exactly as the window's drop does.
+TEST(CommandLineUrlTest, QueryAddressesSplitAsTheDropDoes) {
+  const std::u16string texts[] = {
+      kRead + u"?tid=9&mid=25&s=2",   kRead + u"?mid=25#top",
+      kRead + u"?mid=25&s=2\r\nnext", u"HTTPS://a.example/bbs/read?mid=4&s=1",
+      kRead + u"?tid=9&smid=25",      u"http://b.example/x?no=8",
+  };
+  for (const std::u16string& text : texts) {
+    RecordingDialogs drop_dialogs, line_dialogs;
+    const UrlDropResult drop = AcceptDroppedUrl(text, Boards(), 2, drop_dialogs);
+    const UrlDropResult line =
+        AcceptDroppedUrl(text, Boards(), 2, line_dialogs, UrlRules::CommandLine);
+    EXPECT_TRUE(line.recognised) << ToUtf8(text);
+    EXPECT_EQ(line.url1, drop.url1) << ToUtf8(text);
+    EXPECT_EQ(line.url2, drop.url2) << ToUtf8(text);
+    EXPECT_EQ(line.from, drop.from) << ToUtf8(text);
+    EXPECT_EQ(line.board_index, drop.board_index) << ToUtf8(text);
+    EXPECT_EQ(line_dialogs.Boxes().size(), drop_dialogs.Boxes().size()) << ToUtf8(text);
+  }
+}
+
+// A board without msgstr numbers its messages in the path: the command line cuts after the "/"
+// before the last number of the path and keeps what follows the number; the window's drop keeps
+// its own rule for such a board.
+TEST(CommandLineUrlTest, PathStyleAddressesOfABoardWithoutMsgstr) {
+  const std::vector<BoardListEntry> boards = {
+      {u"d.bbs", u"掲示板D", u"http://d.example/", u"d.example/thread/", u"", u"1"},
+      {u"a.bbs", u"掲示板A", u"http://a.example/", u"a.example/bbs/read", u"mid", u"1"},
+  };
+  struct Case {
+    std::u16string text, url1, url2;
+  };
+  const Case cases[] = {
+      {u"http://d.example/thread/77/25", u"http://d.example/thread/77/", u""},
+      {u"https://d.example/thread/77/25?page=2", u"https://d.example/thread/77/", u"?page=2"},
+      {u"http://d.example/thread/77/25.html#m3", u"http://d.example/thread/77/", u".html#m3"},
+      {u"http://d.example/thread/77/25/", u"http://d.example/thread/77/", u"/"},
+      {u"http://d.example/thread/77/25\nhttp://d.example/thread/1/2",
+       u"http://d.example/thread/77/", u""},
+      // The number of a query is no path number.
+      {u"http://d.example/thread/77/x?n=25", u"http://d.example/thread/", u"/x?n=25"},
+  };
+  for (const Case& c : cases) {
+    RecordingDialogs dialogs;
+    const UrlDropResult result =
+        AcceptDroppedUrl(c.text, boards, 0, dialogs, UrlRules::CommandLine);
+    EXPECT_TRUE(result.recognised) << ToUtf8(c.text);
+    EXPECT_EQ(result.url1, c.url1) << ToUtf8(c.text);
+    EXPECT_EQ(result.url2, c.url2) << ToUtf8(c.text);
+    EXPECT_EQ(result.from, u"1") << ToUtf8(c.text);
+    ExpectBoxes(dialogs, {}, c.text);
+  }
+
+  // No number in the path: as the drop, the whole address and the number message.
+  RecordingDialogs none;
+  const UrlDropResult bare =
+      AcceptDroppedUrl(u"http://d.example/thread/x", boards, 0, none, UrlRules::CommandLine);
+  EXPECT_EQ(bare.url1, u"http://d.example/thread/x");
+  ExpectBoxes(none, {{DialogIcon::Information, NumberMissingText(u"掲示板D", u"")}}, u"bare");
+
+  RecordingDialogs drop_dialogs;
+  const UrlDropResult drop =
+      AcceptDroppedUrl(u"http://d.example/thread/77/25", boards, 0, drop_dialogs);
+  EXPECT_EQ(drop.url1, u"http://d.example/thread/77/25");
+  EXPECT_EQ(drop.url2, u"");
+}
+
+// No board recognises the address: the command line still splits it, at its last "=", else
+// before the last number of its path, else after its last "/"; the caller names the board used.
+TEST(CommandLineUrlTest, AnUnknownAddressIsSplitAsBestItCanBe) {
+  struct Case {
+    std::u16string text, url1, url2;
+  };
+  const Case cases[] = {
+      {u"http://z.example/read.cgi?bbs=1&key=9&st=25", u"http://z.example/read.cgi?bbs=1&key=9&st=",
+       u""},
+      {u"https://z.example/read?no=25&s=2", u"https://z.example/read?no=25&s=", u""},
+      {u"https://z.example/t/77/25", u"https://z.example/t/77/", u""},
+      {u"http://z.example/t/77/25.html", u"http://z.example/t/77/", u".html"},
+      {u"http://z.example/topic", u"http://z.example/", u""},
+      {u"http://z.example", u"http://z.example", u""},
+      {u"http://127.0.0.1:8480/t/5\r\n", u"http://127.0.0.1:8480/t/", u""},
+  };
+  for (const Case& c : cases) {
+    RecordingDialogs dialogs;
+    const UrlDropResult result =
+        AcceptDroppedUrl(c.text, Boards(), 1, dialogs, UrlRules::CommandLine);
+    EXPECT_TRUE(result.accepted) << ToUtf8(c.text);
+    EXPECT_FALSE(result.recognised) << ToUtf8(c.text);
+    EXPECT_EQ(result.board_index, -1) << ToUtf8(c.text);
+    EXPECT_FALSE(result.from.has_value()) << ToUtf8(c.text);
+    EXPECT_EQ(result.url1, c.url1) << ToUtf8(c.text);
+    EXPECT_EQ(result.url2, c.url2) << ToUtf8(c.text);
+    ExpectBoxes(dialogs, {}, c.text);
+  }
+}
+
 }  // namespace
 }  // namespace threadminder

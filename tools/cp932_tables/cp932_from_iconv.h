@@ -13,8 +13,8 @@ struct Cp932FromIconv {
   static constexpr std::uint16_t kNoCode = 0xFFFF;
 
   std::array<char16_t, 0x100> single{};  // one-byte characters; kNoChar where none
-  std::vector<char16_t> pair;             // (lead << 8) | trail; kNoChar where unassigned
-  std::vector<std::uint16_t> encode;      // code unit -> byte or (lead << 8) | trail; kNoCode
+  std::vector<char16_t> pair;            // (lead << 8) | trail; kNoChar where unassigned
+  std::vector<std::uint16_t> encode;     // code unit -> byte or (lead << 8) | trail; kNoCode
 };
 
 // nullopt when iconv cannot convert between CP932 and UTF-16LE.

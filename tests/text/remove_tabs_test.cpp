@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "text/search.h"
+
+namespace threadminder {
+namespace {
+
+// Against the plain erase, on texts where TABs, CRs and LFs come alone, in runs, at both ends
+// and on every lane of the eight-character steps.
+TEST(RemoveTabsAndLineBreaks, RemovesWhatThePlainEraseRemoves) {
+  const char16_t kAlphabet[] = u"\t\r\nab\u3042";
+  std::mt19937 random(3);
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string text;
+    for (std::size_t i = random() % 60; i > 0; --i) text += kAlphabet[random() % 6];
+    std::u16string expected = text;
+    std::erase_if(expected, [](char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; });
+    RemoveTabsAndLineBreaks(text);
+    ASSERT_EQ(text, expected);
+  }
+}
+
+}  // namespace
+}  // namespace threadminder
