@@ -1,18 +1,17 @@
 #include <ostream>
 
 #include "app/app_dir.h"
-#include "app/home_lock.h"
 #include "app/settings_file.h"
 #include "cli/cli_event_pump.h"
 #include "cli/cli_shell.h"
 #include "cli/exit_status.h"
+#include "cli/locked_home.h"
 #include "cli/progress_display.h"
 #include "cli/terminal_dialogs.h"
 #include "cli/tmind_commands.h"
 #include "cli/tmind_settings.h"
 #include "core/clock.h"
 #include "harvest/curl_http_fetcher.h"
-#include "harvest/run_recovery.h"
 #include "history/watch_list.h"
 #include "text/cp932.h"
 #include "view/refresh_followed.h"
@@ -64,18 +63,11 @@ int RefreshCommand(const TmindOptions& options, const CliContext& cli) {
   dialogs.before_output = [&progress] { progress.Clear(); };
   CliEventPump pump;
 
-  std::optional<std::u16string> home;
-  if (options.home) home = FromUtf8(*options.home);
-  std::optional<AppPaths> paths = StartUp(home, FindBundledDefsDir(), dialogs);
-  if (!paths) return kExitFailure;
   // One lock for all the topics, so a window or another tmind cannot slip in between them.
-  HomeLock lock(paths->app_dir);
-  if (!lock.held()) {
-    ReportHomeLockRefusal(dialogs, lock);
-    return lock.state() == HomeLock::State::InUse ? kExitRefused : kExitFailure;
-  }
   SystemClock clock;
-  if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
+  auto opened = OpenLockedHome(options, dialogs, clock);
+  if (const int* status = std::get_if<int>(&opened)) return *status;
+  const AppPaths* paths = &std::get<LockedHome>(opened).paths;
   LoadedSettings loaded = LoadTmindSettings(*paths, dialogs, pump);
   HistoryStore history;
   history.LoadHistory(paths->history_path, dialogs, clock);

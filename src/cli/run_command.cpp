@@ -2,12 +2,12 @@
 #include <ostream>
 
 #include "app/app_dir.h"
-#include "app/home_lock.h"
 #include "app/settings_file.h"
 #include "cli/cli_event_pump.h"
 #include "cli/cli_shell.h"
 #include "cli/definition_option.h"
 #include "cli/exit_status.h"
+#include "cli/locked_home.h"
 #include "cli/message_url.h"
 #include "cli/progress_display.h"
 #include "cli/run_summary.h"
@@ -17,7 +17,6 @@
 #include "core/clock.h"
 #include "harvest/curl_http_fetcher.h"
 #include "harvest/harvest_run.h"
-#include "harvest/run_recovery.h"
 #include "text/cp932.h"
 
 namespace threadminder {
@@ -25,11 +24,6 @@ namespace {
 
 // A log without a terminal keeps one message line in this many.
 constexpr long long kMessagesPerLogLine = 100;
-
-std::optional<std::u16string> HomeOption(const TmindOptions& options) {
-  if (!options.home) return std::nullopt;
-  return FromUtf8(*options.home);
-}
 
 // The command line's settings on top of the saved ones; false (exit 64) when they cannot apply.
 bool ApplyCommandLine(const TmindOptions& options, const AppPaths& paths, LoadedSettings& loaded,
@@ -74,16 +68,11 @@ int RunCommand(const TmindOptions& options, const CliContext& cli) {
   CliEventPump pump;
   dialogs.pause = [&pump](std::chrono::milliseconds wait) { pump.Sleep(wait); };
 
-  std::optional<AppPaths> paths = StartUp(HomeOption(options), FindBundledDefsDir(), dialogs);
-  if (!paths) return kExitFailure;
   // The home folder is this command's from the first look at it to the last save.
-  const HomeLock lock(paths->app_dir);
-  if (!lock.held()) {
-    ReportHomeLockRefusal(dialogs, lock);
-    return lock.state() == HomeLock::State::InUse ? kExitRefused : kExitFailure;
-  }
   SystemClock clock;
-  if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
+  auto opened = OpenLockedHome(options, dialogs, clock);
+  if (const int* status = std::get_if<int>(&opened)) return *status;
+  const AppPaths* paths = &std::get<LockedHome>(opened).paths;
   LoadedSettings loaded = LoadTmindSettings(*paths, dialogs, pump);
   HistoryStore history;
   history.LoadHistory(paths->history_path, dialogs, clock);

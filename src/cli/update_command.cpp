@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/app_dir.h"
-#include "app/home_lock.h"
 #include "app/settings_file.h"
 #include "cli/cli_event_pump.h"
 #include "cli/exit_status.h"
+#include "cli/locked_home.h"
 #include "cli/progress_display.h"
 #include "cli/terminal_dialogs.h"
 #include "cli/tmind_commands.h"
@@ -14,7 +14,6 @@
 #include "core/app_info.h"
 #include "core/clock.h"
 #include "harvest/curl_http_fetcher.h"
-#include "harvest/run_recovery.h"
 #include "text/cp932.h"
 #include "update/download_choice.h"
 #include "update/update_check.h"
@@ -58,18 +57,11 @@ int UpdateCommand(const TmindOptions& options, const CliContext& cli) {
   dialogs.before_output = [&progress] { progress.Clear(); };
   CliEventPump pump;
 
-  std::optional<std::u16string> home;
-  if (options.home) home = FromUtf8(*options.home);
-  std::optional<AppPaths> paths = StartUp(home, FindBundledDefsDir(), dialogs);
-  if (!paths) return kExitFailure;
   // Definition files are not replaced under a run that is reading them.
-  HomeLock lock(paths->app_dir);
-  if (!lock.held()) {
-    ReportHomeLockRefusal(dialogs, lock);
-    return lock.state() == HomeLock::State::InUse ? kExitRefused : kExitFailure;
-  }
   SystemClock clock;
-  if (RecoverInterruptedRun(*paths, dialogs, clock) == Recovery::Failed) return kExitFailure;
+  auto opened = OpenLockedHome(options, dialogs, clock);
+  if (const int* status = std::get_if<int>(&opened)) return *status;
+  const AppPaths* paths = &std::get<LockedHome>(opened).paths;
   LoadedSettings loaded = LoadTmindSettings(*paths, dialogs, pump);
   MainSettings& form = loaded.settings;
 
