@@ -547,19 +547,14 @@ void FormMain::RefreshFollowedNow() {
     if (watch_.IsFollowed(history_.entries[index]))
       keys.push_back(WatchList::Key(history_.entries[index]));
   if (keys.empty()) return;
-  SetRunMode(true);
-  run_form_ = ReadForm();
-  label_status_->setText(QStringLiteral("自動巡回中"));
-  QuietDialogs quiet;
-  RunHost host{quiet, pump_, clock_, shell_, fetcher_, {}, {}};
-  host.ask_completion = false;
-  host.append_answer = true;
   std::vector<RefreshedTopic> topics;
   {
-    struct BackToIdle {
-      FormMain* window;
-      ~BackToIdle() { window->SetRunMode(false); }
-    } idle{this};
+    const RunModeScope running(*this, false);
+    label_status_->setText(QStringLiteral("自動巡回中"));
+    QuietDialogs quiet;
+    RunHost host{quiet, pump_, clock_, shell_, fetcher_, {}, {}};
+    host.ask_completion = false;
+    host.append_answer = true;
     topics = RefreshFollowedTopics(keys, run_form_, history_,
                                    AppLocation{paths_.app_dir, paths_.history_path}, boards_,
                                    outputs_, host);
@@ -713,22 +708,24 @@ void FormMain::ShowResult() {
   ShowRunFields();
 }
 
+FormMain::RunModeScope::RunModeScope(FormMain& window, bool show_run_fields)
+    : window_(window), show_run_fields_(show_run_fields) {
+  window_.SetRunMode(true);
+  window_.run_form_ = window_.ReadForm();
+  if (show_run_fields_) window_.pump_.on_pump = [this] { window_.ShowRunFields(); };
+}
+
+FormMain::RunModeScope::~RunModeScope() {
+  window_.pump_.on_pump = nullptr;
+  if (show_run_fields_) window_.ShowRunFields();
+  window_.SetRunMode(false);
+}
+
 void FormMain::Command_Run_Click() {
   if (running_) return;
-  SetRunMode(true);
-  run_form_ = ReadForm();
-  RunHost host{dialogs_, pump_, clock_, shell_, fetcher_, [this] { ShowResult(); }, {}};
-  pump_.on_pump = [this] { ShowRunFields(); };
   {
-    // Idle again however the run ends, an exception included.
-    struct BackToIdle {
-      FormMain* window;
-      ~BackToIdle() {
-        window->pump_.on_pump = nullptr;
-        window->ShowRunFields();
-        window->SetRunMode(false);
-      }
-    } idle{this};
+    const RunModeScope running(*this, true);
+    RunHost host{dialogs_, pump_, clock_, shell_, fetcher_, [this] { ShowResult(); }, {}};
     HarvestRun(run_form_, history_, AppLocation{paths_.app_dir, paths_.history_path}, host);
   }
   if (close_after_run_) close();
@@ -742,26 +739,16 @@ void FormMain::CheckUpdates(UpdateKinds kinds) {
     ReportHomeLockRefusal(dialogs_, lock);
     return;
   }
-  SetRunMode(true);
-  run_form_ = ReadForm();
-  pump_.on_pump = [this] { ShowRunFields(); };
-  UpdateContext context{run_form_, update_dir, paths_.app_dir, dialogs_, pump_, fetcher_};
-  UpdateCheckResult result;
   {
-    struct BackToIdle {
-      FormMain* window;
-      ~BackToIdle() {
-        window->pump_.on_pump = nullptr;
-        window->ShowRunFields();
-        window->SetRunMode(false);
-      }
-    } idle{this};
-    result = CheckForUpdates(update_list_, kinds, context, [this](UpdateList& list) {
-      // The user chooses with the normal pointer; the downloads show the busy one again.
-      QApplication::restoreOverrideCursor();
-      ChooseUpdates(list, dialogs_, this);
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-    });
+    const RunModeScope running(*this, true);
+    UpdateContext context{run_form_, update_dir, paths_.app_dir, dialogs_, pump_, fetcher_};
+    const UpdateCheckResult result =
+        CheckForUpdates(update_list_, kinds, context, [this](UpdateList& list) {
+          // The user chooses with the normal pointer; the downloads show the busy one again.
+          QApplication::restoreOverrideCursor();
+          ChooseUpdates(list, dialogs_, this);
+          QApplication::setOverrideCursor(Qt::WaitCursor);
+        });
     if (result.fetched) {
       // The lists reselect what tmind.ini holds, as at start.
       if (ChecksBoards(kinds)) {

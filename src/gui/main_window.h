@@ -119,6 +119,21 @@ class FormMain final : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Run mode for the length of a scope (a run, an update check, a refresh): the form read from
+  // the controls into run_form_ and, when asked, shown again at every pump; idle again however
+  // the scope ends, an exception included.
+  class RunModeScope {
+   public:
+    RunModeScope(FormMain& window, bool show_run_fields);
+    ~RunModeScope();
+    RunModeScope(const RunModeScope&) = delete;
+    RunModeScope& operator=(const RunModeScope&) = delete;
+
+   private:
+    FormMain& window_;
+    bool show_run_fields_;
+  };
+
   void BuildUrlFrame(QWidget* parent, QVBoxLayout* layout);
   void BuildDefinitionFrames(QWidget* parent, QVBoxLayout* layout);
   void BuildOutFileFrame(QWidget* parent, QVBoxLayout* layout);
