@@ -18,22 +18,12 @@
 namespace threadminder {
 namespace {
 
+using testing::DemoBoardDefinition;
 using testing::DemoBoardProcess;
 using testing::RunTmind;
 using testing::SjisLines;
 using testing::TempDir;
 using testing::TmindResult;
-
-// The demo board's EUC-JP pages cut into the items the text output writes.
-constexpr char16_t kDemoBoard[] =
-    u"[basic]\nname=デモ掲示板\nmsgurl=board/read?topic=demo\nmsgstr=mid\nfirst_msgno=1\n"
-    u"charchange=0\nitem_cnt=5\nbusy=ただいま混雑しています\nretrysec=0\n"
-    u"[item1]\nname=タイトル\nbf_from=<h1 class=\"topic\">\naf_from=</h1>\nattr=<@TITLE>\n"
-    u"[item2]\nname=題名\nbf_from=<td class=\"subject\">\naf_from=</td>\nattr=<@SUBJECT>\n"
-    u"[item3]\nname=投稿年月日\nbf_from=<td class=\"date\">\naf_from=</td>\nattr=<@DATE>\n"
-    u"[item4]\nname=本文\nbf_from=<div class=\"body\">\naf_from=</div>\nattr=<@BODY>\n"
-    u"[item5]\nname=最大メッセージ数\nbf_from=<span class=\"newest\">\naf_from=</span>\n"
-    u"attr=<@MAX>\n";
 
 constexpr char16_t kTextOutput[] =
     u"[basic]\nname=テキスト\nmark=txt\n"
@@ -46,8 +36,8 @@ constexpr char16_t kTextOutput[] =
 class TmindHistory : public ::testing::Test {
  protected:
   TmindHistory() {
-    home.Write("demo.bbs", SjisLines(kDemoBoard));
-    home.Write("other.bbs", SjisLines(kDemoBoard));
+    home.Write("demo.bbs", SjisLines(DemoBoardDefinition(0)));
+    home.Write("other.bbs", SjisLines(DemoBoardDefinition(0)));
     home.Write("text.out", SjisLines(kTextOutput));
     std::filesystem::create_directories(home.path() / "out");
     std::filesystem::create_directories(home.path() / "data");  // not a first start

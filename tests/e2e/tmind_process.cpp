@@ -85,4 +85,24 @@ std::string SjisLines(std::u16string_view text) {
   return EncodeSjis(crlf);
 }
 
+std::u16string DemoBoardDefinition(int charchange) {
+  return u"[basic]\n"
+         u"name=デモ掲示板\n"
+         u"msgurl=board/read?topic=demo\n"
+         u"msgstr=mid\n"
+         u"first_msgno=1\n"
+         u"charchange=" +
+         std::u16string(1, static_cast<char16_t>(u'0' + charchange)) +
+         u"\n"
+         u"item_cnt=5\n"
+         u"busy=ただいま混雑しています\n"
+         u"retrysec=0\n"
+         u"[item1]\nname=タイトル\nbf_from=<h1 class=\"topic\">\naf_from=</h1>\nattr=<@TITLE>\n"
+         u"[item2]\nname=題名\nbf_from=<td class=\"subject\">\naf_from=</td>\nattr=<@SUBJECT>\n"
+         u"[item3]\nname=投稿年月日\nbf_from=<td class=\"date\">\naf_from=</td>\nattr=<@DATE>\n"
+         u"[item4]\nname=本文\nbf_from=<div class=\"body\">\naf_from=</div>\nattr=<@BODY>\n"
+         u"[item5]\nname=最大メッセージ数\nbf_from=<span class=\"newest\">\naf_from=</span>\n"
+         u"attr=<@MAX>\n";
+}
+
 }  // namespace threadminder::testing

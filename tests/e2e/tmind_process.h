@@ -32,4 +32,8 @@ std::string FindProgram(const std::string& name);
 // Text with LF line ends as the Shift_JIS CR LF lines of a definition file.
 std::string SjisLines(std::u16string_view text);
 
+// The demo board's pages cut into title, subject, date, body and newest number; `charchange`
+// 0 / 1 / 2 for EUC-JP / Shift_JIS / ISO-2022-JP pages.
+std::u16string DemoBoardDefinition(int charchange);
+
 }  // namespace threadminder::testing

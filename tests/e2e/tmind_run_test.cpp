@@ -23,32 +23,12 @@
 namespace threadminder {
 namespace {
 
+using testing::DemoBoardDefinition;
 using testing::DemoBoardProcess;
 using testing::RunTmind;
 using testing::SjisLines;
 using testing::TempDir;
 using testing::TmindResult;
-
-// Cuts the demo board's message pages into the items the output type uses.
-std::u16string BoardDefinition(int charchange) {
-  return u"[basic]\n"
-         u"name=デモ掲示板\n"
-         u"msgurl=board/read?topic=demo\n"
-         u"msgstr=mid\n"
-         u"first_msgno=1\n"
-         u"charchange=" +
-         std::u16string(1, static_cast<char16_t>(u'0' + charchange)) +
-         u"\n"
-         u"item_cnt=5\n"
-         u"busy=ただいま混雑しています\n"
-         u"retrysec=0\n"
-         u"[item1]\nname=タイトル\nbf_from=<h1 class=\"topic\">\naf_from=</h1>\nattr=<@TITLE>\n"
-         u"[item2]\nname=題名\nbf_from=<td class=\"subject\">\naf_from=</td>\nattr=<@SUBJECT>\n"
-         u"[item3]\nname=投稿年月日\nbf_from=<td class=\"date\">\naf_from=</td>\nattr=<@DATE>\n"
-         u"[item4]\nname=本文\nbf_from=<div class=\"body\">\naf_from=</div>\nattr=<@BODY>\n"
-         u"[item5]\nname=最大メッセージ数\nbf_from=<span class=\"newest\">\naf_from=</span>\n"
-         u"attr=<@MAX>\n";
-}
 
 constexpr char16_t kTextOutput[] =
     u"[basic]\nname=テキスト\nmark=txt\n"
@@ -65,9 +45,9 @@ std::string FooterSlot() { return "END\r\n" + std::string(200 - 5, ' '); }
 class TmindRun : public ::testing::Test {
  protected:
   TmindRun() {
-    home.Write("demo_euc.bbs", SjisLines(BoardDefinition(0)));
-    home.Write("demo_sjis.bbs", SjisLines(BoardDefinition(1)));
-    home.Write("demo_jis.bbs", SjisLines(BoardDefinition(2)));
+    home.Write("demo_euc.bbs", SjisLines(DemoBoardDefinition(0)));
+    home.Write("demo_sjis.bbs", SjisLines(DemoBoardDefinition(1)));
+    home.Write("demo_jis.bbs", SjisLines(DemoBoardDefinition(2)));
     home.Write("text.out", SjisLines(kTextOutput));
     std::filesystem::create_directories(home.path() / "out");
     std::filesystem::create_directories(home.path() / "data");  // not a first start
