@@ -10,6 +10,7 @@
 
 #include "app/definition_lists.h"
 #include "core/app_info.h"
+#include "core/file_size_limit.h"
 #include "text/cp932.h"
 #include "text/path_text.h"
 
@@ -84,14 +85,6 @@ std::u16string FindBundledDefsDir() {
   return u"";
 }
 
-bool HasDefinitionFiles(std::u16string_view folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(ToPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-    if (IsDefinitionFile(*it)) return true;
-  }
-  return false;
-}
-
 int CopyBundledDefinitions(std::u16string_view bundled_dir, std::u16string_view app_dir) {
   int copied = 0;
   std::error_code ec;
@@ -99,10 +92,18 @@ int CopyBundledDefinitions(std::u16string_view bundled_dir, std::u16string_view 
   for (fs::directory_iterator it(ToPath(bundled_dir), ec), end; !ec && it != end;
        it.increment(ec)) {
     if (!IsDefinitionFile(*it)) continue;
+    // Through a temporary name, so a copy cut short (full disk, file-size limit) never leaves
+    // a truncated definition behind.
+    const fs::path destination = target / it->path().filename();
+    fs::path temporary = destination;
+    temporary += ".part";
     std::error_code copy_error;
-    if (fs::copy_file(it->path(), target / it->path().filename(), fs::copy_options::skip_existing,
-                      copy_error)) {
+    if (fs::exists(destination, copy_error)) continue;
+    if (fs::copy_file(it->path(), temporary, fs::copy_options::overwrite_existing, copy_error) &&
+        (fs::rename(temporary, destination, copy_error), !copy_error)) {
       ++copied;
+    } else {
+      fs::remove(temporary, copy_error);
     }
   }
   return copied;
@@ -116,6 +117,7 @@ std::optional<AppPaths> StartUp(const std::optional<std::u16string>& home_option
                         u"ホームフォルダが見つかりません。--home でフォルダを指定してください");
     return std::nullopt;
   }
+  const AppPaths paths = MakeAppPaths(app_dir);
   std::error_code ec;
   fs::create_directories(ToPath(app_dir), ec);
   std::error_code dir_error;
@@ -125,10 +127,16 @@ std::optional<AppPaths> StartUp(const std::optional<std::u16string>& home_option
     dialogs.ShowMessage(kAppName, DialogIcon::Error, text);
     return std::nullopt;
   }
-  if (!bundled_defs_dir.empty() && !HasDefinitionFiles(app_dir)) {
+  // The first start (neither settings nor data folder yet) fills in every bundled file that is
+  // missing, so a definition put there beforehand does not leave the home without the rest; later
+  // starts leave the folder as the user keeps it.
+  TreatFileSizeLimitAsWriteError();
+  const bool first_start =
+      !fs::exists(ToPath(paths.settings_path), ec) && !fs::exists(ToPath(paths.data_dir), ec);
+  if (!bundled_defs_dir.empty() && first_start) {
     CopyBundledDefinitions(bundled_defs_dir, app_dir);
   }
-  return MakeAppPaths(app_dir);
+  return paths;
 }
 
 }  // namespace threadminder

@@ -25,14 +25,13 @@ AppPaths MakeAppPaths(std::u16string_view app_dir);
 // The folder of the bundled definitions: <exe dir>/../share/threadminder/defs when installed,
 // else the source tree's defs/ for a build-tree program; "" when neither exists.
 std::u16string FindBundledDefsDir();
-// True when the folder holds a *.bbs or *.out file.
-bool HasDefinitionFiles(std::u16string_view folder);
 // Copies every *.bbs and *.out file of `bundled_dir` into `app_dir` (existing files are kept);
 // the number copied.
 int CopyBundledDefinitions(std::u16string_view bundled_dir, std::u16string_view app_dir);
 
-// Resolves and creates the program's folder and, when it holds no definitions yet, copies the
-// bundled ones into it. Tells the user and gives nullopt when the folder cannot be made.
+// Resolves and creates the program's folder and, at its first start (no settings file, no data
+// folder), copies every bundled definition it lacks into it. Tells the user and gives nullopt when
+// the folder cannot be made.
 std::optional<AppPaths> StartUp(const std::optional<std::u16string>& home_option,
                                 std::u16string_view bundled_defs_dir, Dialogs& dialogs);
 

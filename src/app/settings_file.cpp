@@ -30,6 +30,18 @@ bool Exists(std::u16string_view path) {
   return fs::exists(ToPath(path), ec);
 }
 
+// The text begins (after blanks, a sign) with a digit, or a point and a digit.
+bool StartsWithNumber(std::u16string_view text) {
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; };
+  auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  std::size_t i = 0;
+  while (i < text.size() && blank(text[i])) ++i;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+  while (i < text.size() && blank(text[i])) ++i;
+  if (i < text.size() && text[i] == u'.') ++i;
+  return i < text.size() && digit(text[i]);
+}
+
 class MainSection {
  public:
   explicit MainSection(std::u16string_view file) : file_(file) {}
@@ -43,10 +55,11 @@ class MainSection {
     const int index = RoundToWhole<int>(ReadNumber(value));
     return index >= 0 && index <= 2 ? index : fallback;
   }
-  // A check box: the whole text must be the number 0 or 1, else the default.
+  // A check box: the leading number rounded ("1abc" is 1); 0 or 1, else the default, as is a
+  // text without any number.
   bool Check(std::u16string_view key, bool fallback) const {
     const std::u16string value = Text(key, fallback ? u"1" : u"0");
-    if (!IsNumeric(value)) return fallback;
+    if (!StartsWithNumber(value)) return fallback;
     const int number = RoundToWhole<int>(ReadNumber(value));
     return number == 0 || number == 1 ? number == 1 : fallback;
   }

@@ -12,4 +12,9 @@ DateTime SystemClock::Now() const {
                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+std::chrono::milliseconds SystemClock::Elapsed() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
 }  // namespace threadminder

@@ -1,6 +1,7 @@
 #include "harvest/harvest_loop.h"
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "core/app_info.h"
@@ -11,6 +12,7 @@
 #include "harvest/progress_line.h"
 #include "harvest/run_ending.h"
 #include "harvest/run_errors.h"
+#include "harvest/run_validation.h"
 #include "text/japanese_convert.h"
 #include "text/number.h"
 
@@ -54,7 +56,10 @@ std::optional<RunResult> FollowNewestMessage(RunContext& context) {
   const int item = run.board.maxmsg_item;
   if ((run.max_msg_no == 0 || run.max_msg_no == run.msg_no) && item >= 0 &&
       item < static_cast<int>(run.item_values.size())) {
-    run.max_msg_no = RoundToWhole<std::int64_t>(ReadNumber(run.item_values[item]));
+    const double newest = ReadNumber(run.item_values[item]);
+    // A page claiming an absurd newest number ends the following like a missing one.
+    run.max_msg_no =
+        std::fabs(newest) <= kMaxMessageNumber ? RoundToWhole<std::int64_t>(newest) : 0;
     if (run.max_msg_no > run.msg_no) {
       context.form.to = NumberText(static_cast<double>(run.max_msg_no));
     }

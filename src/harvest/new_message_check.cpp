@@ -1,5 +1,6 @@
 #include "harvest/new_message_check.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "core/quiet_dialogs.h"
 #include "harvest/extraction.h"
 #include "harvest/page_fetch.h"
+#include "harvest/run_validation.h"
 #include "text/japanese_convert.h"
 #include "text/number.h"
 
@@ -56,8 +58,10 @@ NewMessageCheck CheckForNewMessages(const HistoryEntry& entry, std::u16string_vi
   ExtractItems(run);
   const std::size_t item = static_cast<std::size_t>(run.board.maxmsg_item);
   const std::u16string value = item < run.item_values.size() ? run.item_values[item] : u"";
-  check.newest = RoundToWhole<std::int64_t>(ReadNumber(value));
-  if (check.newest <= 0) {
+  const double newest = ReadNumber(value);
+  // Numbers past the run's own bound are not counted with: NewCount could overflow.
+  check.newest = newest <= kMaxMessageNumber ? RoundToWhole<std::int64_t>(newest) : 0;
+  if (check.newest <= 0 || std::fabs(static_cast<double>(check.last)) > kMaxMessageNumber) {
     return Failed(check, NewMessageCheck::Outcome::NoNumber,
                   u"最大メッセージ数が取得できませんでした");
   }

@@ -20,6 +20,10 @@ bool Stat(std::u16string_view path, struct stat& info) {
   return ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
+RunCondition NotARegularFile(std::u16string_view path) {
+  return RunCondition::Failed(u"通常のファイルではありません\r\n" + std::u16string(path));
+}
+
 }  // namespace
 
 RunCondition ConditionFromErrno(int error_number, std::u16string_view path) {
@@ -37,11 +41,22 @@ OutputFile::~OutputFile() {
 RunCondition OutputFile::Open(std::u16string_view path, bool append) {
   if (fd_ >= 0) ::close(fd_);
   path_ = std::u16string(path);
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
+  // Without blocking: a FIFO or a device put where an output file goes would otherwise hang the
+  // run in open(); anything but a regular file is refused.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : 0);
   do {
     fd_ = ::open(NativePath(path).c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
-  return fd_ < 0 ? ConditionFromErrno(errno, path_) : RunCondition::Ok();
+  if (fd_ < 0 && errno == ENXIO) return NotARegularFile(path_);  // a FIFO nobody reads
+  if (fd_ < 0) return ConditionFromErrno(errno, path_);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    return NotARegularFile(path_);
+  }
+  ::fcntl(fd_, F_SETFL, append ? O_APPEND : 0);
+  return RunCondition::Ok();
 }
 
 std::optional<std::uint64_t> OutputFile::Size() const {

@@ -7,7 +7,10 @@
 namespace threadminder {
 
 long long SecondsSinceStart(const RunContext& context) {
-  return ToSerialSeconds(context.host.clock.Now()) - ToSerialSeconds(context.run.start_time);
+  using std::chrono::duration_cast, std::chrono::seconds;
+  // Whole seconds ticked since the start, as a clock showing seconds would count them.
+  return duration_cast<seconds>(context.host.clock.Elapsed()).count() -
+         duration_cast<seconds>(context.run.start_elapsed).count();
 }
 
 RunProgress CurrentProgress(const RunContext& context) {

@@ -80,6 +80,7 @@ StartOutcome StartRun(RunContext& context) {
   run.done_count = 0;
   run.last_msg_no = 0;
   run.start_time = context.host.clock.Now();
+  run.start_elapsed = context.host.clock.Elapsed();
 
   run.new_history = MakeHistoryProbe(form);
   if (FindTopicInHistory(context)) {

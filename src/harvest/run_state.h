@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ struct HarvestRunState {
   long long without_items_count = 0;  // handled messages whose page gave no item
   int timeout_retries = 0;
   DateTime start_time;
+  std::chrono::milliseconds start_elapsed{0};  // Clock::Elapsed at the start, for durations
 
   HistoryEntry new_history;
   int history_index = -1;

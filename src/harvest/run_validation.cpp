@@ -1,5 +1,6 @@
 #include "harvest/run_validation.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/app_info.h"
@@ -25,6 +26,11 @@ bool Ask(Dialogs& dialogs, std::u16string_view text) {
   return dialogs.AskYesNo(kAppName, text);
 }
 
+// A message number the run can count with: numeric and within kMaxMessageNumber either way.
+bool IsMessageNumber(std::u16string_view text) {
+  return IsNumeric(text) && std::fabs(ReadNumber(text)) <= kMaxMessageNumber;
+}
+
 bool EndsWith(std::u16string_view text, std::u16string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -32,13 +38,13 @@ bool EndsWith(std::u16string_view text, std::u16string_view tail) {
 // The range checks on the numbers of the form (checks 1 to 9).
 bool CheckFields(MainSettings& form, Dialogs& dialogs) {
   if (TrimSpaces(form.url1).empty()) return Refuse(dialogs, u"取得URL（左）が未入力です");
-  if (!IsNumeric(form.from)) {
+  if (!IsMessageNumber(form.from)) {
     return Refuse(dialogs, u"取得メッセージ番号（左）に数値を入れてください");
   }
   if (form.maxmsg) {
     form.to = FormatNumber(ReadNumber(form.from));
   } else {
-    if (!IsNumeric(form.to)) {
+    if (!IsMessageNumber(form.to)) {
       return Refuse(dialogs, u"取得メッセージ番号（右）に数値を入れてください");
     }
     if (ReadNumber(form.to) < ReadNumber(form.from)) {

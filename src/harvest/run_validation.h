@@ -12,6 +12,8 @@ namespace threadminder {
 inline constexpr double kMaxTimeoutSeconds = 300;  // above 0, at most this
 inline constexpr double kMaxRetries = 1000;        // 0 to this
 inline constexpr double kMaxSplitCount = 999999;   // 1 to this
+// Message numbers beyond this either way are refused, so no arithmetic on them can overflow.
+inline constexpr double kMaxMessageNumber = 999999999;
 
 // The checks a run makes on its form before anything is loaded, in their fixed order. The first
 // failing check shows its message and gives false; a No to a question gives false as well.

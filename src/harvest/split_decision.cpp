@@ -75,7 +75,8 @@ OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dia
 
   if (form.devidekind == 0) {
     run.file_count += 1;
-    if (run.file_count > RoundToWhole<std::int64_t>(ReadNumber(form.devidecnt))) {
+    // Compared as read: a count of 2.6 puts two messages in each file.
+    if (static_cast<double>(run.file_count) > ReadNumber(form.devidecnt)) {
       run.file_seq += 1;
       run.file_count = 1;
     }

@@ -133,12 +133,29 @@ TEST_F(StartUpTest, CreatesTheFolderAndCopiesTheBundledDefinitions) {
   EXPECT_FALSE(fs::exists(dir / "folder.bbs"));
 }
 
-TEST_F(StartUpTest, KeepsAFolderThatAlreadyHoldsDefinitions) {
-  home.Write("mine.out", "mine");
+TEST_F(StartUpTest, FirstStartFillsInMissingDefinitionsAndOverwritesNone) {
+  // A definition put into a new home before the first start must not leave it without the rest.
+  home.Write("board.bbs", "mine");
   auto paths = StartUp(home.dir(), U16(bundled.path().string()), dialogs);
   ASSERT_TRUE(paths);
-  EXPECT_FALSE(fs::exists(home.path() / "board.bbs"));
-  EXPECT_EQ(home.Read("mine.out"), "mine");
+  EXPECT_EQ(home.Read("board.bbs"), "mine");
+  EXPECT_TRUE(fs::is_regular_file(home.path() / "TYPE.OUT"));
+}
+
+TEST_F(StartUpTest, AHomeThatHasStartedBeforeGetsNothingBack) {
+  // Files the user deleted after the first start stay deleted.
+  for (const bool settings : {true, false}) {
+    SCOPED_TRACE(settings ? "tmind.ini" : "data folder");
+    TempDir started;
+    if (settings) {
+      started.Write("tmind.ini", "");
+    } else {
+      fs::create_directory(started.path() / "data");
+    }
+    ASSERT_TRUE(StartUp(started.dir(), U16(bundled.path().string()), dialogs));
+    EXPECT_FALSE(fs::exists(started.path() / "board.bbs"));
+    EXPECT_FALSE(fs::exists(started.path() / "TYPE.OUT"));
+  }
 }
 
 TEST_F(StartUpTest, FolderThatCannotBeMadeIsReported) {

@@ -158,9 +158,10 @@ TEST_F(SettingsFileTest, ValuesAControlCannotHoldFallBackToTheDefault) {
       {u"devidedatekind", u"2", u"2"},  {u"maxmsg", u"0", u"0"},
       {u"maxmsg", u"2", u"1"},          {u"maxmsg", u"x", u"1"},
       {u"maxmsg", u"", u"1"},           {u"read", u"1", u"1"},
-      {u"devide", u"1x", u"0"},         {u"log", u" 1 ", u"1"},
+      {u"devide", u"1x", u"1"},         {u"log", u" 1 ", u"1"},
       {u"nooutblank", u"-1", u"0"},     {u"topictofilename", u"0", u"0"},
-      {u"timeout", u" 15x ", u" 15x "},
+      {u"timeout", u" 15x ", u" 15x "}, {u"read", u"1abc", u"1"},
+      {u"devide", u" 0.4", u"0"},       {u"topictofilename", u"-.4", u"0"},
   };
   fs::create_directory(dir.path() / "data");
   for (const auto& c : cases) {

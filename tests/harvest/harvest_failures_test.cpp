@@ -1,6 +1,10 @@
 // Whole runs that meet trouble: retries, give-up, error dialogs, cancel, data errors, folders.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -296,17 +300,31 @@ TEST_F(HarvestFailureTest, OutputErrorGoesToTheErrorDialogAndRetryRepeatsTheStep
   EXPECT_TRUE(history.entries.empty());
 }
 
-TEST_F(HarvestFailureTest, FullDiskGivesTheErrorDialogWithTheSystemText) {
-  std::filesystem::create_symlink("/dev/full", dir.path() / "out/log.txt");
-  ServeRange(1, 3);
-  EXPECT_EQ(Run().result, RunResult::Aborted);
-  std::vector<RecordingDialogs::Shown> boxes = dialogs.Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].kind, Kind::AbortRetryIgnore);
-  EXPECT_EQ(boxes[0].title, u"エラー");
-  // The system's text names the file it is about.
-  EXPECT_EQ(boxes[0].text, FromUtf8(std::strerror(ENOSPC)) + u"\r\n" + OutDir() + u"log.txt");
-  EXPECT_TRUE(history.entries.empty());
+TEST_F(HarvestFailureTest, AnOutputThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  // A FIFO would block open() until someone reads it, a device swallows or refuses the data.
+  enum class Target { Device, FifoNobodyReads, FifoWithAReader };
+  for (Target kind : {Target::Device, Target::FifoNobodyReads, Target::FifoWithAReader}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const std::filesystem::path out = dir.path() / "out/log.txt";
+    std::filesystem::remove(out);
+    int reader = -1;
+    if (kind == Target::Device) {
+      std::filesystem::create_symlink("/dev/full", out);
+    } else {
+      ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+      if (kind == Target::FifoWithAReader) reader = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    dialogs.shown.clear();
+    ServeRange(1, 3);
+    EXPECT_EQ(Run().result, RunResult::Aborted);
+    std::vector<RecordingDialogs::Shown> boxes = dialogs.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Kind::AbortRetryIgnore);
+    EXPECT_EQ(boxes[0].title, u"エラー");
+    EXPECT_EQ(boxes[0].text, u"通常のファイルではありません\r\n" + OutDir() + u"log.txt");
+    EXPECT_TRUE(history.entries.empty());
+    if (reader >= 0) ::close(reader);
+  }
 }
 
 TEST_F(HarvestFailureTest, DiskFillingUpDuringAContinuationKeepsEveryFileWhole) {

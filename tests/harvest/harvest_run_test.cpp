@@ -104,6 +104,18 @@ TEST_F(HarvestRunTest, HttpsAddressesAreFetchedLikeHttp) {
   EXPECT_EQ(Out("log.txt"), "H\r\n1:secure\r\n" + Footer());
 }
 
+TEST_F(HarvestRunTest, CountSplitComparesTheCountAsWritten) {
+  form.devide = true;
+  form.devidekind = 0;
+  form.devidecnt = u"2.6";  // not rounded to 3: two messages fill a file
+  form.to = u"5";
+  ServeRange(1, 5);
+  EXPECT_EQ(Run().result, RunResult::Completed);
+  EXPECT_EQ(Out("log_001.txt"), "H\r\n" + Lines(1, 2) + Footer());
+  EXPECT_EQ(Out("log_002.txt"), "H\r\n" + Lines(3, 4) + Footer());
+  EXPECT_EQ(Out("log_003.txt"), "H\r\n" + Lines(5, 5) + Footer());
+}
+
 TEST_F(HarvestRunTest, CountSplitContinuesAcrossRuns) {
   form.devide = true;
   form.devidekind = 0;
@@ -275,6 +287,9 @@ TEST_F(HarvestRunTest, NewestMessageModeStopsWithoutAUsableNumber) {
   } cases[] = {
       {u"1", "", u"最大メッセージ数が取得できなかったので処理を中断します"},
       {u"200", "150", u"メッセージ番号200以降のデータはありませんでした\r\n最大メッセージ数=150"},
+      // A page claiming an absurd newest number is not followed.
+      {u"1", "1e300", u"最大メッセージ数が取得できなかったので処理を中断します"},
+      {u"1", "9223372036854775807", u"最大メッセージ数が取得できなかったので処理を中断します"},
   };
   for (const auto& c : cases) {
     dialogs.shown.clear();
@@ -314,6 +329,25 @@ TEST_F(HarvestRunTest, ProgressLineAndEstimate) {
   EXPECT_EQ(progress[3].to_no, 100);
   EXPECT_EQ(progress[3].done_count, 4);
   EXPECT_DOUBLE_EQ(progress[3].seconds_per_message, 4.0 / 3.0);
+}
+
+TEST_F(HarvestRunTest, DurationsIgnoreStepsOfTheLocalClock) {
+  form.to = u"4";
+  ServeRange(1, 4);
+  // The local time jumps an hour back after the first message and a day ahead after the third.
+  fetcher.on_fetch = [this](const std::u16string& url) {
+    clock.Advance(std::chrono::seconds(1));
+    if (url == Url(2)) clock.Set(DateTime{2001, 2, 3, 11, 0, 0});
+    if (url == Url(4)) clock.Set(DateTime{2001, 2, 4, 12, 0, 0});
+    fetch_statuses.push_back(form.status);
+  };
+  EXPECT_EQ(Run().result, RunResult::Completed);
+  ASSERT_EQ(history.entries.size(), 1u);
+  EXPECT_EQ(history.entries[0].total_seconds, u"4");
+  for (const std::u16string& status : fetch_statuses) {
+    EXPECT_EQ(status.find(u'-'), std::u16string::npos) << ToUtf8(status);
+  }
+  EXPECT_EQ(history.entries[0].last_date, u"2001/02/04 12:00:00");
 }
 
 TEST_F(HarvestRunTest, ReadWhileOpensTheOutputOnceAfterTheFirstMessage) {

@@ -15,7 +15,12 @@ class FakeClock : public Clock {
   explicit FakeClock(DateTime start = DateTime{2001, 2, 3, 12, 34, 56})
       : seconds_(ToSerialSeconds(start)) {}
   DateTime Now() const override { return FromSerialSeconds(seconds_ + millis_ / 1000); }
-  void Advance(std::chrono::milliseconds by) { millis_ += by.count(); }
+  std::chrono::milliseconds Elapsed() const override { return elapsed_; }
+  void Advance(std::chrono::milliseconds by) {
+    millis_ += by.count();
+    elapsed_ += by;
+  }
+  // A step of the local time (a correction, summer time): durations do not see it.
   void Set(const DateTime& value) {
     seconds_ = ToSerialSeconds(value);
     millis_ = 0;
@@ -24,6 +29,7 @@ class FakeClock : public Clock {
  private:
   long long seconds_;
   long long millis_ = 0;
+  std::chrono::milliseconds elapsed_{0};
 };
 
 // Never sleeps: advances the fake clock instead. `on_pump` lets a test act between steps
