@@ -28,10 +28,19 @@ std::string RunSummaryText(const RunSummary& summary, const MainSettings& form,
                            std::chrono::milliseconds elapsed) {
   // With --no-blank a message without items is counted but not written.
   const long long left_out = form.nooutblank ? summary.messages_without_items : 0;
-  return "messages written: " + std::to_string(summary.messages_handled - left_out) + "\n" +
-         "messages without items: " + std::to_string(summary.messages_without_items) +
-         " (deleted or missing pages)\n" +
-         "files written: " + std::to_string(summary.files_written.size()) + "\n" +
+  std::string text = "messages written: " + std::to_string(summary.messages_handled - left_out) +
+                     "\n" +
+                     "messages without items: " + std::to_string(summary.messages_without_items) +
+                     " (deleted or missing pages)\n";
+  // Lines a script only needs when the board said something unusual.
+  if (summary.missing_pages > 0) {
+    text += "pages not found: " + std::to_string(summary.missing_pages) + " (HTTP 404/410)\n";
+  }
+  if (summary.busy_answers > 0) {
+    text +=
+        "busy answers waited out: " + std::to_string(summary.busy_answers) + " (HTTP 429/503)\n";
+  }
+  return text + "files written: " + std::to_string(summary.files_written.size()) + "\n" +
          "elapsed: " + Elapsed(elapsed) + "\n" + "next run starts at: " + TerminalField(form.from) +
          "\n";
 }

@@ -151,6 +151,7 @@ std::optional<BoardDefinition> LoadBoardDefinition(std::u16string_view path, Dia
                    u"0～60の間で指定してください", def.retrysec)) {
     return std::nullopt;
   }
+  def.useragent = file.Key(u"basic", u"useragent", u"");
   def.cut_bf = RoundToWhole<std::int32_t>(ReadNumber(file.Key(u"cut", u"bf", u"")));
   def.cut_af = RoundToWhole<std::int32_t>(ReadNumber(file.Key(u"cut", u"af", u"")));
   def.cut_checkword = file.Key(u"cut", u"checkword", u"");

@@ -31,6 +31,7 @@ struct BoardDefinition {
   double wait = 0;
   std::u16string busy;
   double retrysec = 0;
+  std::u16string useragent;  // [basic] useragent; empty: the program's own name and version
   std::int32_t cut_bf = 0;
   std::int32_t cut_af = 0;
   std::u16string cut_checkword;

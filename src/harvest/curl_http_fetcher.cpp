@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "core/app_info.h"
 #include "text/cp932.h"
@@ -32,6 +34,7 @@ void AppendPercent(std::string& out, unsigned char byte) {
 // State of one transfer, seen by the callbacks.
 struct Transfer {
   std::string body;
+  std::string retry_after;
   bool cut_at_limit = false;
   EventPump* pump = nullptr;
   std::chrono::steady_clock::time_point last_pump{};
@@ -55,6 +58,38 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return taken;
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view head) {
+  if (text.size() < head.size()) return false;
+  for (size_t i = 0; i < head.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != head[i]) return false;
+  }
+  return true;
+}
+
+// Keeps the Retry-After of the last answer; a redirect's own headers are dropped at its status
+// line.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  std::string_view line(data, length);
+  constexpr std::string_view kName = "retry-after:";
+  if (StartsWithNoCase(line, "http/")) {
+    transfer->retry_after.clear();
+  } else if (StartsWithNoCase(line, kName)) {
+    line.remove_prefix(kName.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line.remove_suffix(1);
+    try {
+      transfer->retry_after.assign(line.substr(0, 100));
+    } catch (...) {
+      return 0;
+    }
+  }
+  return length;
+}
+
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* transfer = static_cast<Transfer*>(user);
   if (transfer->pump == nullptr) return 0;
@@ -73,6 +108,18 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 }  // namespace
+
+CaLocation ChooseCaLocation(const std::function<const char*(const char*)>& get_env) {
+  auto value = [&](const char* name) -> std::string {
+    const char* text = get_env(name);
+    return text != nullptr ? std::string(text) : std::string();
+  };
+  CaLocation location;
+  location.file = value("CURL_CA_BUNDLE");
+  if (location.file.empty()) location.file = value("SSL_CERT_FILE");
+  location.dir = value("SSL_CERT_DIR");
+  return location;
+}
 
 std::string RequestUrlBytes(std::u16string_view url) {
   while (!url.empty() && IsSpaceOrControl(url.front())) url.remove_prefix(1);
@@ -107,7 +154,8 @@ CurlHttpFetcher::CurlHttpFetcher(EventPump* pump) : pump_(pump) {
   EnsureCurlGlobalInit();
   handle_ = curl_easy_init();
   const std::u16string version = kAppVersion;
-  user_agent_ = "Threadminder/" + std::string(version.begin(), version.end());
+  default_user_agent_ = "Threadminder/" + std::string(version.begin(), version.end());
+  user_agent_ = default_user_agent_;
 }
 
 CurlHttpFetcher::~CurlHttpFetcher() {
@@ -130,6 +178,16 @@ void CurlHttpFetcher::SetTimeoutSeconds(int seconds) {
   options_applied_ = false;
 }
 
+void CurlHttpFetcher::SetUserAgent(const std::u16string& agent) {
+  // Header text: control characters would end the header line or start another one.
+  std::string text;
+  for (char c : ToUtf8(agent)) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text += c;
+  }
+  user_agent_ = text.empty() ? default_user_agent_ : text;
+  options_applied_ = false;
+}
+
 void CurlHttpFetcher::ApplyOptions() {
   CURL* curl = handle_;
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -143,6 +201,11 @@ void CurlHttpFetcher::ApplyOptions() {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds_);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text_.data());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+  ca_ = ChooseCaLocation([](const char* name) { return std::getenv(name); });
+  // Only a named location is set: a null one would drop libcurl's built-in bundle.
+  if (!ca_.file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_.file.c_str());
+  if (!ca_.dir.empty()) curl_easy_setopt(curl, CURLOPT_CAPATH, ca_.dir.c_str());
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   switch (mode_) {
@@ -180,17 +243,19 @@ FetchOutcome CurlHttpFetcher::Fetch(const std::u16string& url) {
   error_text_[0] = '\0';
   curl_easy_setopt(handle_, CURLOPT_URL, wire_url.c_str());
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(handle_, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &transfer);
   const CURLcode code = curl_easy_perform(handle_);
   // The callbacks' data lives on this stack frame only.
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+  curl_easy_setopt(handle_, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
   curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
   in_flight_ = false;
 
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.cut_at_limit)) {
     long status = 0;
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    return FetchData{std::move(transfer.body), status};
+    return FetchData{std::move(transfer.body), status, std::move(transfer.retry_after)};
   }
   if (code == CURLE_OPERATION_TIMEDOUT) return FetchTimedOut{};
   const char* text = error_text_[0] != '\0' ? error_text_.data() : curl_easy_strerror(code);

@@ -9,6 +9,7 @@
 #include "harvest/journal_writer.h"
 #include "harvest/message_output.h"
 #include "harvest/page_fetch.h"
+#include "harvest/polite_fetch.h"
 #include "harvest/progress_line.h"
 #include "harvest/run_ending.h"
 #include "harvest/run_errors.h"
@@ -96,6 +97,7 @@ bool CountMessage(RunContext& context) {
   run.last_msg_no = run.msg_no;
   ++run.done_count;
   if (run.all_items_empty) ++run.without_items_count;
+  if (IsGoneStatus(run.page_status)) ++run.missing_pages;
   for (;;) {
     RunCondition journaled = JournalAfterMessage(context);
     if (journaled.ok()) return true;

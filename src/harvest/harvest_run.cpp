@@ -97,6 +97,7 @@ RunSummary HarvestRun(MainSettings& form, HistoryStore& history, const AppLocati
   try {
     switch (PrepareRun(context)) {
       case StartOutcome::Go:
+        host.fetcher.SetUserAgent(run.board.useragent);
         BeginJournal(context);
         summary.result = RunHarvestLoop(context);
         break;
@@ -115,9 +116,13 @@ RunSummary HarvestRun(MainSettings& form, HistoryStore& history, const AppLocati
     context.history_saved = SaveHistoryReported(history, where.history_path, host.dialogs);
     summary.result = RunResult::Aborted;
   }
+  // The board's own User-Agent is for its pages only, not for the update check.
+  host.fetcher.SetUserAgent({});
   if (summary.result != RunResult::Refused) summary.saved = SaveRunState(context);
   summary.messages_handled = run.done_count;
   summary.messages_without_items = run.without_items_count;
+  summary.missing_pages = run.missing_pages;
+  summary.busy_answers = run.busy_answers;
   summary.files_written = std::move(context.files_written);
   return summary;
 }

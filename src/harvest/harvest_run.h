@@ -58,6 +58,10 @@ struct RunSummary {
   long long messages_handled = 0;
   // Of those, the ones whose page gave no item at all (a deleted message, a missing page).
   long long messages_without_items = 0;
+  // Of those, the ones the board answered with 404 or 410.
+  long long missing_pages = 0;
+  // Answers 429 or 503 that the run waited out before asking again.
+  long long busy_answers = 0;
   std::vector<std::u16string> files_written;  // output and index files, first use order
   // Held: the run had the home folder to itself. InUse: another run holds it (Refused at once).
   // Failed: the lock file could not be made (the home folder is not writable).

@@ -8,8 +8,9 @@ namespace threadminder {
 enum class ProxyMode { SystemDefault = 0, Direct = 1, NamedProxy = 2 };
 
 struct FetchData {
-  std::string bytes;  // the response body, possibly empty
-  long status = 0;    // the HTTP status of the answer; 0 where there is none (file://)
+  std::string bytes;             // the response body, possibly empty
+  long status = 0;               // the HTTP status of the answer; 0 where there is none (file://)
+  std::string retry_after = {};  // the answer's Retry-After header as sent; empty when none
 };
 struct FetchTimedOut {};
 struct FetchFailed {
@@ -24,6 +25,8 @@ class HttpFetcher {
   virtual void SetAccessMode(ProxyMode mode) = 0;
   virtual void SetProxy(std::u16string proxy) = 0;  // host ":" port
   virtual void SetTimeoutSeconds(int seconds) = 0;
+  // The User-Agent sent from now on; empty: the program's own name and version.
+  virtual void SetUserAgent(const std::u16string& agent) { (void)agent; }
   virtual FetchOutcome Fetch(const std::u16string& url) = 0;
 };
 

@@ -40,8 +40,10 @@ NewMessageCheck CheckForNewMessages(const HistoryEntry& entry, std::u16string_vi
   if (!ApplyNetworkSettings(network, fetcher, quiet)) {
     return Failed(check, NewMessageCheck::Outcome::FetchFailed, quiet.First());
   }
+  fetcher.SetUserAgent(board->useragent);
   const FetchOutcome answer =
       fetcher.Fetch(MessageUrl(entry.url1, check.last, board->msg_keta, entry.url2));
+  fetcher.SetUserAgent({});
   pump.PumpEvents();
   if (pump.CancelRequested()) return Failed(check, NewMessageCheck::Outcome::Cancelled, u"中断");
   if (const auto* failed = std::get_if<FetchFailed>(&answer)) {

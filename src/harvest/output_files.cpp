@@ -8,6 +8,7 @@
 
 #include "harvest/footer_slot.h"
 #include "harvest/output_io.h"
+#include "harvest/output_links.h"
 #include "text/cp932.h"
 
 namespace threadminder {
@@ -53,7 +54,8 @@ RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16s
   if (!known) return SizeUnknown(path);
   const std::uint64_t size = *known;
   if (size == 0) {
-    std::string bytes = EncodeSjis(Expand(run, MakeTemplateContext(form), run.output.html1,
+    std::string bytes = EncodeSjis(Expand(run, MakeTemplateContext(form),
+                                          WithNeighbourFiles(run.output.html1, run, form, path),
                                           run.msg_no, run.board.msg_keta, path));
     if (HasFooter(run)) bytes += BlankSlot();
     if (RunCondition written = WriteOrTakeBack(file, bytes, 0, 0); !written.ok()) return written;
@@ -90,7 +92,7 @@ RunCondition WriteBeforeSlot(std::u16string_view path, const std::string& bytes)
 // Fills the slot at the end of `path` with the footer, in place. A file that holds nothing but
 // the slot is left empty, as a file never written gets no footer.
 RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
-                            std::u16string_view path) {
+                            std::u16string_view path, std::u16string_view next = {}) {
   if (!HasFooter(run)) return RunCondition::Ok();
   OutputFile file;
   if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
@@ -102,7 +104,8 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
   }
   if (*size > 0) {
     const std::u16string footer =
-        Expand(run, MakeTemplateContext(form), run.output.html3, 0, 0, path);
+        Expand(run, MakeTemplateContext(form),
+               WithNeighbourFiles(run.output.html3, run, form, path, next), 0, 0, path);
     const std::uint64_t offset = *size > kFooterSlot ? *size - kFooterSlot : *size;
     if (RunCondition written = file.Write(FooterSlotBytes(footer), offset); !written.ok()) {
       return written;
@@ -122,7 +125,12 @@ RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool fir
 
   // Leaving a file the run has written to: it gets its footer before anything else happens.
   if (run.footer_due && run.current_file != target) {
-    if (RunCondition left = FillFooterSlot(run, form, run.current_file); !left.ok()) return left;
+    // The file the series moves on to; a date split going back to an older file has none.
+    const std::u16string_view next =
+        run.file_seq > run.prev_file_seq ? std::u16string_view(target) : std::u16string_view();
+    if (RunCondition left = FillFooterSlot(run, form, run.current_file, next); !left.ok()) {
+      return left;
+    }
     run.footer_due = false;
   }
 
@@ -141,8 +149,9 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
   const std::u16string& file = run.current_file;
 
   if (run.written_msg_no != run.msg_no) {
-    const std::string text =
-        EncodeSjis(Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file));
+    const std::string text = EncodeSjis(LinkReplies(
+        run.output.html2,
+        Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file), run, form));
     RunCondition written = !HasFooter(run)  ? AppendBytes(file, text)
                            : run.footer_due ? WriteBeforeSlot(file, text)
                                             : AppendBytes(file, text + BlankSlot());
@@ -173,7 +182,8 @@ RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form) {
 std::string FooterSlotFor(HarvestRunState& run, const MainSettings& form,
                           std::u16string_view path) {
   if (!HasFooter(run)) return {};
-  return FooterSlotBytes(Expand(run, MakeTemplateContext(form), run.output.html3, 0, 0, path));
+  return FooterSlotBytes(Expand(run, MakeTemplateContext(form),
+                                WithNeighbourFiles(run.output.html3, run, form, path), 0, 0, path));
 }
 
 std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16string_view path) {

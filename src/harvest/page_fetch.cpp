@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/app_info.h"
+#include "harvest/polite_fetch.h"
 #include "harvest/run_errors.h"
 #include "text/number.h"
 #include "text/search.h"
@@ -67,7 +68,7 @@ PageFetch FetchMessagePage(RunContext& context) {
   const std::u16string url = MessageUrl(form.url1, run.msg_no, run.board.msg_keta, form.url2);
   int empty_retries = 0;
   for (;;) {
-    FetchOutcome outcome = context.host.fetcher.Fetch(url);
+    FetchOutcome outcome = FetchPolitely(context, url);
     if (std::holds_alternative<FetchTimedOut>(outcome)) {
       ++run.timeout_retries;
       double retry_limit = ReadNumber(form.retry);

@@ -33,6 +33,9 @@ struct HarvestRunState {
   long long done_count = 0;
   long long without_items_count = 0;  // handled messages whose page gave no item
   int timeout_retries = 0;
+  long page_status = 0;         // HTTP status of the last answer; 0 after a failure
+  long long missing_pages = 0;  // handled messages answered 404 or 410
+  long long busy_answers = 0;   // 429 / 503 answers waited out
   DateTime start_time;
   std::chrono::milliseconds start_elapsed{0};  // Clock::Elapsed at the start, for durations
 

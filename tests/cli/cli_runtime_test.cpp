@@ -188,6 +188,20 @@ TEST(RunSummary, FiguresOfTheRun) {
   }
 }
 
+TEST(RunSummary, MissingPagesAndBusyAnswersOnlyWhenThereWereAny) {
+  RunSummary summary;
+  summary.messages_handled = 5;
+  summary.messages_without_items = 2;
+  summary.missing_pages = 2;
+  summary.busy_answers = 3;
+  MainSettings form;
+  form.from = u"6";
+  EXPECT_EQ(RunSummaryText(summary, form, std::chrono::milliseconds(1000)),
+            "messages written: 5\nmessages without items: 2 (deleted or missing pages)\n"
+            "pages not found: 2 (HTTP 404/410)\nbusy answers waited out: 3 (HTTP 429/503)\n"
+            "files written: 0\nelapsed: 1.0 s\nnext run starts at: 6\n");
+}
+
 TEST(HistoryLine, FieldsTabSeparated) {
   HistoryEntry e;
   e.last_date = u"2024/05/06 07:08:09";

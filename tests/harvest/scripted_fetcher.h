@@ -22,6 +22,7 @@ class ScriptedFetcher : public HttpFetcher {
   void SetAccessMode(ProxyMode value) override { mode = value; }
   void SetProxy(std::u16string value) override { proxy = std::move(value); }
   void SetTimeoutSeconds(int seconds) override { timeout_seconds = seconds; }
+  void SetUserAgent(const std::u16string& agent) override { user_agents.push_back(agent); }
 
   FetchOutcome Fetch(const std::u16string& url) override {
     requests.push_back(url);
@@ -60,6 +61,7 @@ class ScriptedFetcher : public HttpFetcher {
   ProxyMode mode = ProxyMode::SystemDefault;
   std::u16string proxy;
   int timeout_seconds = -1;
+  std::vector<std::u16string> user_agents;  // every SetUserAgent, in order
 };
 
 }  // namespace threadminder::testing

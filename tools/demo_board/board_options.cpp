@@ -32,6 +32,38 @@ bool ToNumbers(std::string_view text, std::vector<long long>& parts, size_t max_
   }
 }
 
+bool ToNumberSet(std::string_view rest, std::set<long long>& out) {
+  while (true) {
+    const size_t comma = rest.find(',');
+    long long number = 0;
+    if (!ToNumber(rest.substr(0, comma), number)) return false;
+    out.insert(number);
+    if (comma == std::string_view::npos) return true;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+bool ToHostile(std::string_view name, Hostile& kind) {
+  static const std::pair<std::string_view, Hostile> kKinds[] = {
+      {"reset", Hostile::Reset},
+      {"redirect-loop", Hostile::RedirectLoop},
+      {"redirect-file", Hostile::RedirectFile},
+      {"endless-chunks", Hostile::EndlessChunks},
+      {"gzip-bomb", Hostile::GzipBomb},
+      {"huge-headers", Hostile::HugeHeaders},
+      {"no-answer", Hostile::NoAnswer},
+      {"trickle", Hostile::Trickle},
+      {"amplify", Hostile::Amplify},
+  };
+  for (const auto& [text, value] : kKinds) {
+    if (name == text) {
+      kind = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* BoardUsage() {
@@ -46,6 +78,14 @@ const char* BoardUsage() {
          "                      C times, default always)\n"
          "  --slow N:MS[:C]     message N answers after MS milliseconds (C times; default always)\n"
          "  --deleted N[,N...]  messages shown as deleted (a page without items)\n"
+         "  --gone N[,N...]     messages answered 410 Gone\n"
+         "  --busy-status S     status of busy answers: 503 (default) or 429\n"
+         "  --retry-after V     busy answers carry Retry-After: V seconds, or date:S for the\n"
+         "                      HTTP date S seconds ahead\n"
+         "  --hostile K[:N[:C]] message N (0 = all, the default) answers C times (0 = always)\n"
+         "                      in a hostile way K: reset, redirect-loop, redirect-file,\n"
+         "                      endless-chunks, gzip-bomb, huge-headers, no-answer, trickle,\n"
+         "                      amplify\n"
          "  --grow-every K      the newest message number rises by one every K page requests\n"
          "  --grow-max M        the topic grows up to message M (default messages + 100)\n"
          "  --lifetime S        stop by itself after S seconds (default 600)\n"
@@ -121,14 +161,30 @@ bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& optio
       if (!ToNumbers(value, parts, 3) || parts[1] < 0) return bad();
       options.slow[parts[0]] = Limited{parts[2], parts[1]};
     } else if (name == "--deleted") {
-      std::string_view rest = value;
-      while (true) {
-        const size_t comma = rest.find(',');
-        if (!ToNumber(rest.substr(0, comma), number)) return bad();
-        options.deleted.insert(number);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
+      if (!ToNumberSet(value, options.deleted)) return bad();
+    } else if (name == "--gone") {
+      if (!ToNumberSet(value, options.gone)) return bad();
+    } else if (name == "--busy-status") {
+      if (value == "503" || value == "429") {
+        options.busy_status = value == "503" ? 503 : 429;
+      } else {
+        return bad();
       }
+    } else if (name == "--retry-after") {
+      const std::string_view seconds = value.starts_with("date:") ? value.substr(5) : value;
+      if (!ToNumber(seconds, number) || number < 0) return bad();
+      options.retry_after = std::string(value);
+    } else if (name == "--hostile") {
+      HostileTurn turn;
+      const size_t colon = value.find(':');
+      if (!ToHostile(value.substr(0, colon), turn.kind)) return bad();
+      if (colon != std::string_view::npos) {
+        parts = {0, 0};
+        if (!ToNumbers(value.substr(colon + 1), parts, 2)) return bad();
+        turn.message = parts[0];
+        turn.count = parts[1];
+      }
+      options.hostile.push_back(turn);
     } else if (name == "--grow-every") {
       if (!ToNumber(value, number) || number < 0) return bad();
       options.grow_every = number;

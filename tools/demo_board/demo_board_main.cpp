@@ -20,6 +20,7 @@
 
 #include "board_content.h"
 #include "board_options.h"
+#include "hostile_answers.h"
 #include "page_encoding.h"
 
 namespace threadminder::demo {
@@ -180,6 +181,27 @@ void StreamOversized(httplib::Response& res, long long size, PageEncoding encodi
       });
 }
 
+const HostileTurn* HostileFor(const BoardOptions& options, long long mid, long long mid_request) {
+  for (const HostileTurn& turn : options.hostile) {
+    if ((turn.message == 0 || turn.message == mid) &&
+        (turn.count == 0 || mid_request <= turn.count)) {
+      return &turn;
+    }
+  }
+  return nullptr;
+}
+
+// The Retry-After value: seconds as given, or "date:S" as the HTTP date S seconds ahead.
+std::string RetryAfter(const BoardOptions& options) {
+  if (!options.retry_after.starts_with("date:")) return options.retry_after;
+  const std::time_t when = std::time(nullptr) + std::stoll(options.retry_after.substr(5));
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  return text;
+}
+
 void ServeMessage(const BoardOptions& options, BoardState& state, const httplib::Request& req,
                   httplib::Response& res) {
   const PageEncoding encoding = RequestEncoding(req, options.encoding);
@@ -194,6 +216,15 @@ void ServeMessage(const BoardOptions& options, BoardState& state, const httplib:
     return;
   }
   const BoardState::Visit visit = state.CountPageRequest(mid, req);
+  if (const HostileTurn* turn = HostileFor(options, mid, visit.mid_request)) {
+    const std::u16string page =
+        turn->kind == Hostile::Amplify
+            ? AmplifyingPage(mid, visit.newest, charset)
+            : MessagePage(MakeMessage(std::max(mid, 1LL)), visit.newest, charset);
+    ServeHostile(turn->kind, req, res, EncodePage(page, encoding),
+                 std::string("text/html; charset=") + CharsetName(encoding), g_stopping);
+    return;
+  }
   Limited slow;
   if (Applies(options.slow, mid, visit.mid_request, &slow)) SleepUnlessStopping(slow.value);
   if (Applies(options.empty, mid, visit.mid_request)) {
@@ -202,11 +233,16 @@ void ServeMessage(const BoardOptions& options, BoardState& state, const httplib:
   }
   const bool busy_turn = options.busy_every > 0 && visit.page_request % options.busy_every == 0;
   if (busy_turn || Applies(options.busy, mid, visit.mid_request)) {
-    SendPage(res, BusyPage(charset), encoding, 503);
+    SendPage(res, BusyPage(charset), encoding, options.busy_status);
+    if (!options.retry_after.empty()) res.set_header("Retry-After", RetryAfter(options));
     return;
   }
   if (Limited oversized; Applies(options.oversized, mid, visit.mid_request, &oversized)) {
     StreamOversized(res, oversized.value, encoding, state);
+    return;
+  }
+  if (options.gone.count(mid) > 0) {
+    SendPage(res, DeletedPage(mid, charset), encoding, 410);
     return;
   }
   if (options.deleted.count(mid) > 0) {
