@@ -1,5 +1,6 @@
 #include "harvest/output_links.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "harvest/output_files.h"
@@ -54,7 +55,8 @@ long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a 
 std::u16string FileOfMessage(const HarvestRunState& run, const MainSettings& form,
                              long long number) {
   if (!IsCountSplit(form)) return {};
-  const long long per_file = RoundToWhole<std::int64_t>(ReadNumber(form.devidecnt));
+  // The split compares its count with devidecnt as written, so 2.6 puts two in each file.
+  const long long per_file = RoundToWhole<std::int64_t>(std::floor(ReadNumber(form.devidecnt)));
   if (per_file < 1 || run.file_count < 1) return {};
   // The current message is at position file_count of file file_seq; numbers run on from it.
   const long long position = run.file_count + (number - run.msg_no);

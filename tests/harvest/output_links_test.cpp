@@ -45,6 +45,11 @@ TEST(LinkReplies, PointsEachReplyAtTheFileOfItsMessage) {
   for (const auto& c : cases) {
     EXPECT_EQ(LinkReplies(tmpl, c.expanded, run, form), c.expected);
   }
+  // The split reads its count as written: 2.6 still puts two messages in each file.
+  MainSettings fractional = form;
+  fractional.devidecnt = u"2.6";
+  EXPECT_EQ(LinkReplies(tmpl, u"&gt;&gt;9", run, fractional),
+            u"<a href=\"topic_005.html#9\">&gt;&gt;9</a>");
   // Before the first file of the series (a topic read from message 50 on): this file.
   HarvestRunState late = run;
   late.msg_no = 50;
