@@ -8,7 +8,7 @@
 
 #include "harvest/footer_slot.h"
 #include "harvest/output_io.h"
-#include "text/cp932.h"
+#include "text/output_charset.h"
 
 namespace threadminder {
 namespace {
@@ -17,7 +17,7 @@ std::u16string Expand(HarvestRunState& run, const TemplateContext& context,
                       std::u16string_view tmpl, long long msg_no, int digits,
                       std::u16string_view file) {
   return ExpandTemplate(tmpl, run.item_values, run.board.items, run.board.changewords, msg_no,
-                        digits, file, context);
+                        digits, file, context, run.output.values);
 }
 
 // While the run writes a file whose output type has a footer, the file ends in a blank slot of
@@ -53,8 +53,9 @@ RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16s
   if (!known) return SizeUnknown(path);
   const std::uint64_t size = *known;
   if (size == 0) {
-    std::string bytes = EncodeSjis(Expand(run, MakeTemplateContext(form), run.output.html1,
-                                          run.msg_no, run.board.msg_keta, path));
+    std::string bytes = EncodeOutput(Expand(run, MakeTemplateContext(form), run.output.html1,
+                                            run.msg_no, run.board.msg_keta, path),
+                                     run.output.charset);
     if (HasFooter(run)) bytes += BlankSlot();
     if (RunCondition written = WriteOrTakeBack(file, bytes, 0, 0); !written.ok()) return written;
   } else if (HasFooter(run)) {
@@ -104,7 +105,8 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
     const std::u16string footer =
         Expand(run, MakeTemplateContext(form), run.output.html3, 0, 0, path);
     const std::uint64_t offset = *size > kFooterSlot ? *size - kFooterSlot : *size;
-    if (RunCondition written = file.Write(FooterSlotBytes(footer), offset); !written.ok()) {
+    if (RunCondition written = file.Write(FooterSlotBytes(footer, run.output.charset), offset);
+        !written.ok()) {
       return written;
     }
   }
@@ -142,7 +144,8 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
 
   if (run.written_msg_no != run.msg_no) {
     const std::string text =
-        EncodeSjis(Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file));
+        EncodeOutput(Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file),
+                     run.output.charset);
     RunCondition written = !HasFooter(run)  ? AppendBytes(file, text)
                            : run.footer_due ? WriteBeforeSlot(file, text)
                                             : AppendBytes(file, text + BlankSlot());
@@ -158,7 +161,7 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
     entry = Expand(run, context, run.output.html1_idx, run.msg_no, run.board.msg_keta, file);
   }
   entry += Expand(run, context, run.output.html2_idx, run.msg_no, run.board.msg_keta, file);
-  return AppendLine(index, entry);
+  return AppendLine(index, entry, run.output.charset);
 }
 
 RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form) {
@@ -173,7 +176,8 @@ RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form) {
 std::string FooterSlotFor(HarvestRunState& run, const MainSettings& form,
                           std::u16string_view path) {
   if (!HasFooter(run)) return {};
-  return FooterSlotBytes(Expand(run, MakeTemplateContext(form), run.output.html3, 0, 0, path));
+  return FooterSlotBytes(Expand(run, MakeTemplateContext(form), run.output.html3, 0, 0, path),
+                         run.output.charset);
 }
 
 std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16string_view path) {
@@ -185,8 +189,8 @@ std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16str
   return size;
 }
 
-RunCondition AppendLine(std::u16string_view path, std::u16string_view text) {
-  std::string bytes = EncodeSjis(text);
+RunCondition AppendLine(std::u16string_view path, std::u16string_view text, OutputCharset charset) {
+  std::string bytes = EncodeOutput(text, charset);
   bytes += "\r\n";
   return AppendBytes(path, bytes);
 }
