@@ -89,18 +89,22 @@ TEST_F(CharsetOutputTest, BundledCsvParsesWhateverThePagesHold) {
   dir.Write("csv.out", ReadFileBytes(std::filesystem::path(TM_SOURCE_DIR) / "defs" / "csv.out"));
   form.output = {u"csv.out", u"CSV", u"csv"};
   form.outfile = OutDir() + u"log.csv";
-  form.to = u"4";
+  form.to = u"5";
+  // The page keeps its own line breaks and tabs too.
+  WriteBoard(u"crlftab_neglect=1\n");
   const std::vector<std::string> bodies{
       "say &quot;hi&quot;, then \"bye\"",
       "line one<br>line two<br>\"quoted, with comma\"",
       "<a href=\"read?mid=1\">&gt;&gt;1</a> a,b,,c \"\" \"",
       "ends with a quote\"",
+      "raw\r\n\"line\",\tbreak\r\n,\r\n\"",
   };
   const std::vector<std::string> expected{
       "say \"hi\", then \"bye\"",
       "line one\r\nline two\r\n\"quoted, with comma\"",
       ">>1 a,b,,c \"\" \"",
       "ends with a quote\"",
+      "raw\r\n\"line\",\tbreak\r\n,\r\n\"",
   };
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     fetcher.Script(Url(static_cast<long long>(i + 1)),
@@ -110,7 +114,7 @@ TEST_F(CharsetOutputTest, BundledCsvParsesWhateverThePagesHold) {
   EXPECT_EQ(Texts(), std::vector<std::u16string>{kDone});
   const auto records = ReadCsv(Out("log.csv"));
   ASSERT_TRUE(records.has_value()) << Out("log.csv");
-  ASSERT_EQ(records->size(), 5u);
+  ASSERT_EQ(records->size(), 6u);
   EXPECT_EQ((*records)[0].size(), 6u);
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     const auto& record = (*records)[i + 1];
