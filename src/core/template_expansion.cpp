@@ -126,17 +126,17 @@ std::u16string ExpandTemplate(std::u16string_view tmpl, std::vector<std::u16stri
 
   if (msg_no) {
     const std::size_t count = std::min(items.size(), item_values.size());
-    // What each item inserts: the reply-to number padded, then the output's shapes. Made only
-    // for the tags the text holds.
+    // What each item inserts: the reply-to number padded, then the output's shapes; a value
+    // that needs neither goes in as it stands, without a copy.
     std::vector<std::optional<std::u16string>> made(count);
     auto inserted = [&](std::size_t i) -> const std::u16string& {
+      const std::u16string& value = item_values[i];
+      const bool reply_to = items[i].name == kItemReplyTo && IsNumeric(value);
+      if (!reply_to && shapes.empty()) return value;
       if (!made[i]) {
-        const std::u16string& value = item_values[i];
-        std::u16string text =
-            items[i].name == kItemReplyTo && IsNumeric(value)
-                ? FormatPadded(RoundToWhole<std::int64_t>(ReadNumber(value)), digits)
-                : value;
-        made[i] = shapes.empty() ? std::move(text) : ShapeValue(text, shapes);
+        made[i] = ShapeValue(
+            reply_to ? FormatPadded(RoundToWhole<std::int64_t>(ReadNumber(value)), digits) : value,
+            shapes);
       }
       return *made[i];
     };
