@@ -76,6 +76,7 @@ std::vector<OutputListEntry> ScanOutputFiles(std::u16string_view folder) {
     OutputListEntry entry;
     entry.name = ReadKey(path, u"basic", u"name", kUnknownName);
     entry.mark = ReadKey(path, u"basic", u"mark", u"html");
+    entry.charset = ReadKey(path, u"basic", u"charset", u"");
     entry.file = std::move(file);
     list.push_back(std::move(entry));
   }

@@ -14,6 +14,7 @@ struct BoardListEntry {
 // What the output type list holds per *.out file.
 struct OutputListEntry {
   std::u16string file, name, mark;
+  std::u16string charset = {};  // [basic] charset as written, "" when absent
 };
 
 // A filled list: the entries, the lines a drop-down shows and the entry to select. With no file

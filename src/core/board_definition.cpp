@@ -6,6 +6,7 @@
 #include "core/app_info.h"
 #include "core/section_file.h"
 #include "text/number.h"
+#include "text/search.h"
 
 namespace threadminder {
 
@@ -102,6 +103,16 @@ void RecogniseItems(BoardDefinition& def) {
   }
 }
 
+// An empty or missing charset leaves the pages to charchange, as before the key existed.
+bool ReadCharset(const Loader& file, BoardDefinition& def) {
+  const std::u16string text = file.Key(u"basic", u"charset", u"");
+  if (TrimSpaces(text).empty()) return true;
+  def.charset = ParsePageCharset(text);
+  if (def.charset) return true;
+  return file.Fail(u"文字コードが不正です[basic] charset=", text,
+                   u"euc-jp, shift_jis, iso-2022-jp, utf-8, autoのいずれかを指定してください");
+}
+
 }  // namespace
 
 std::optional<BoardDefinition> LoadBoardDefinition(std::u16string_view path, Dialogs& dialogs) {
@@ -117,6 +128,7 @@ std::optional<BoardDefinition> LoadBoardDefinition(std::u16string_view path, Dia
                   u"1～10の範囲で指定してください", def.item_cnt)) {
     return std::nullopt;
   }
+  if (!ReadCharset(file, def)) return std::nullopt;
   def.special = file.Key(u"basic", u"special", u"");
 
   def.items.resize(static_cast<std::size_t>(def.item_cnt));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dialogs.h"
+#include "text/page_charset.h"
 
 namespace threadminder {
 
@@ -22,6 +23,8 @@ struct ReplaceRule {
 struct BoardDefinition {
   std::int16_t msg_keta = 0;
   std::int16_t charchange = 0;
+  // [basic] charset: when given, it decides the pages' charset in place of charchange.
+  std::optional<PageCharset> charset;
   std::int16_t item_cnt = 0;
   std::u16string special;
   std::vector<ItemRule> items;

@@ -25,6 +25,54 @@ void Replace(std::u16string& text, std::u16string_view tag, std::u16string_view 
   if (Has(text, tag)) text = ReplaceAll(text, tag, value);
 }
 
+// Occurrences as ReplaceAll replaces them: left to right, not overlapping.
+std::size_t CountOf(std::u16string_view text, std::u16string_view tag) {
+  std::size_t count = 0;
+  for (std::size_t at = FindText(text, tag); at != kNotFound;
+       at = FindText(text, tag, at + tag.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// A piece of the result: template text, where tags are still looked for, or an inserted value.
+struct Piece {
+  std::u16string text;
+  bool inserted = false;
+};
+
+// Each value only where the template holds its tag: inserted values are never searched again.
+std::u16string InsertWithoutRescan(std::u16string_view base, const std::vector<ItemRule>& items,
+                                   const std::vector<std::u16string>& inserted_values) {
+  std::vector<Piece> pieces{{std::u16string(base), false}};
+  for (std::size_t i = 0; i < inserted_values.size(); ++i) {
+    const std::u16string& tag = items[i].attr;
+    if (tag.empty()) continue;
+    std::vector<Piece> next;
+    for (Piece& piece : pieces) {
+      if (piece.inserted || !Has(piece.text, tag)) {
+        next.push_back(std::move(piece));
+        continue;
+      }
+      std::size_t from = 0;
+      for (std::size_t at = FindText(piece.text, tag); at != kNotFound;
+           at = FindText(piece.text, tag, from)) {
+        next.push_back({piece.text.substr(from, at - from), false});
+        next.push_back({inserted_values[i], true});
+        from = at + tag.size();
+      }
+      next.push_back({piece.text.substr(from), false});
+    }
+    pieces = std::move(next);
+  }
+  std::size_t size = 0;
+  for (const Piece& piece : pieces) size += piece.text.size();
+  std::u16string out;
+  out.reserve(size);
+  for (const Piece& piece : pieces) out += piece.text;
+  return out;
+}
+
 std::u16string_view FileNameOf(std::u16string_view path) {
   std::size_t slash = path.rfind(kPathSeparator);
   return slash == std::u16string_view::npos ? std::u16string_view() : path.substr(slash + 1);
@@ -37,7 +85,7 @@ std::u16string ExpandTemplate(std::u16string_view tmpl, std::vector<std::u16stri
                               const std::vector<ReplaceRule>& changewords,
                               std::optional<long long> msg_no, int msg_digits,
                               std::optional<std::u16string_view> file_path,
-                              const TemplateContext& context) {
+                              const TemplateContext& context, std::span<const ValueShape> shapes) {
   const int digits = std::max(msg_digits, 0);
   std::u16string out(tmpl);
   Replace(out, u"<@SYS_URL1>", context.url1);
@@ -78,16 +126,37 @@ std::u16string ExpandTemplate(std::u16string_view tmpl, std::vector<std::u16stri
 
   if (msg_no) {
     const std::size_t count = std::min(items.size(), item_values.size());
-    for (std::size_t i = 0; i < count; ++i) {
-      const ItemRule& item = items[i];
-      if (!Has(out, item.attr)) continue;
+    // What each item inserts: the reply-to number padded, then the output's shapes; a value
+    // that needs neither goes in as it stands, without a copy.
+    std::vector<std::optional<std::u16string>> made(count);
+    auto inserted = [&](std::size_t i) -> const std::u16string& {
       const std::u16string& value = item_values[i];
-      if (item.name == kItemReplyTo && IsNumeric(value)) {
-        Replace(out, item.attr,
-                FormatPadded(RoundToWhole<std::int64_t>(ReadNumber(value)), digits));
-      } else {
-        Replace(out, item.attr, value);
+      const bool reply_to = items[i].name == kItemReplyTo && IsNumeric(value);
+      if (!reply_to && shapes.empty()) return value;
+      if (!made[i]) {
+        made[i] = ShapeValue(
+            reply_to ? FormatPadded(RoundToWhole<std::int64_t>(ReadNumber(value)), digits) : value,
+            shapes);
       }
+      return *made[i];
+    };
+    const std::u16string base = out;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::u16string& tag = items[i].attr;
+      if (tag.empty() || !Has(out, tag)) continue;
+      const std::size_t found = CountOf(out, tag);
+      const std::size_t value_size = inserted(i).size();
+      // Checked before the text is built, so no expansion ever holds more than the bound.
+      if (value_size > tag.size() &&
+          (value_size - tag.size()) >
+              (kExpansionBound - std::min(out.size(), kExpansionBound)) / found) {
+        std::vector<std::u16string> values(count);
+        for (std::size_t k = 0; k < count; ++k) {
+          if (!items[k].attr.empty() && Has(base, items[k].attr)) values[k] = inserted(k);
+        }
+        return StripTags(InsertWithoutRescan(base, items, values));
+      }
+      out = ReplaceAll(out, tag, inserted(i));
     }
   }
   return StripTags(out);

@@ -255,7 +255,10 @@ FetchOutcome CurlHttpFetcher::Fetch(const std::u16string& url) {
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.cut_at_limit)) {
     long status = 0;
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    return FetchData{std::move(transfer.body), status, std::move(transfer.retry_after)};
+    const char* content_type = nullptr;
+    curl_easy_getinfo(handle_, CURLINFO_CONTENT_TYPE, &content_type);
+    return FetchData{std::move(transfer.body), status, std::move(transfer.retry_after),
+                     content_type != nullptr ? content_type : ""};
   }
   if (code == CURLE_OPERATION_TIMEDOUT) return FetchTimedOut{};
   const char* text = error_text_[0] != '\0' ? error_text_.data() : curl_easy_strerror(code);

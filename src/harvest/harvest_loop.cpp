@@ -41,7 +41,7 @@ UpToDate CheckUpToDate(RunContext& context) {
   run.msg_no = run.from_no;
   if (page.result == PageFetch::Result::Cancelled) return UpToDate::Cancelled;
   if (page.result != PageFetch::Result::Page) return UpToDate::No;
-  run.page_text = DecodePage(page.bytes, run.board.charchange);
+  run.page_text = DecodeBoardPage(run.board, page.bytes, page.content_type);
   PreparePage(run);
   ExtractItems(run);
   if (item >= static_cast<int>(run.item_values.size())) return UpToDate::No;
@@ -140,7 +140,7 @@ RunResult RunHarvestLoop(RunContext& context) {
         break;
     }
 
-    run.page_text = DecodePage(page.bytes, board.charchange);
+    run.page_text = DecodeBoardPage(board, page.bytes, page.content_type);
     PreparePage(run);
     ExtractItems(run);
     if (IsBusyPage(run)) {

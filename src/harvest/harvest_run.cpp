@@ -15,6 +15,8 @@
 #include "harvest/harvest_loop.h"
 #include "harvest/journal_writer.h"
 #include "harvest/run_context.h"
+#include "harvest/run_ending.h"
+#include "harvest/run_errors.h"
 #include "harvest/run_start_up.h"
 #include "harvest/run_validation.h"
 #include "text/cp932.h"
@@ -109,7 +111,17 @@ RunSummary HarvestRun(MainSettings& form, HistoryStore& history, const AppLocati
         break;
     }
   } catch (const std::bad_alloc&) {
-    throw;
+    // Out of memory outside the output steps: the message's text is let go first, so that the
+    // dialog and the saves have room; the run then ends as after Abort, its progress recorded.
+    run.page_text = std::u16string();
+    for (std::u16string& value : run.item_values) value = std::u16string();
+    host.dialogs.ShowMessage(kAppName, DialogIcon::Error, kOutOfMemoryText);
+    try {
+      summary.result = AbortRun(context);
+    } catch (const std::bad_alloc&) {
+      context.history_saved = SaveHistoryReported(history, where.history_path, host.dialogs);
+      summary.result = RunResult::Aborted;
+    }
   } catch (const std::exception& error) {
     // Nothing below should throw; if it does, the run ends with what it has kept.
     host.dialogs.ShowMessage(kAppName, DialogIcon::Error, FromUtf8(error.what()));

@@ -8,9 +8,10 @@ namespace threadminder {
 enum class ProxyMode { SystemDefault = 0, Direct = 1, NamedProxy = 2 };
 
 struct FetchData {
-  std::string bytes;             // the response body, possibly empty
-  long status = 0;               // the HTTP status of the answer; 0 where there is none (file://)
-  std::string retry_after = {};  // the answer's Retry-After header as sent; empty when none
+  std::string bytes;              // the response body, possibly empty
+  long status = 0;                // the HTTP status of the answer; 0 where there is none (file://)
+  std::string retry_after = {};   // the answer's Retry-After header as sent; empty when none
+  std::string content_type = {};  // the answer's Content-Type header, "" when it has none
 };
 struct FetchTimedOut {};
 struct FetchFailed {

@@ -1,6 +1,7 @@
 #include "harvest/message_output.h"
 
 #include <filesystem>
+#include <new>
 
 #include "harvest/journal_writer.h"
 #include "harvest/output_files.h"
@@ -13,11 +14,22 @@ namespace {
 
 enum class StepOutcome { Done, Ignored, Aborted };
 
+// Out of memory in a step (a page that expands beyond all measure) is a failed step like a
+// failed write: the dialog decides, and what the step built is already let go.
+template <typename Step>
+RunCondition GuardedStep(Step& step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return RunCondition::Failed(kOutOfMemoryText);
+  }
+}
+
 // Repeats `step` (which gives a RunCondition) while the user answers Retry.
 template <typename Step>
 StepOutcome RunStep(RunContext& context, Step step) {
   for (;;) {
-    RunCondition condition = step();
+    RunCondition condition = GuardedStep(step);
     if (condition.ok()) return StepOutcome::Done;
     switch (HandleRunCondition(context.host.dialogs, condition, context.run.current_file)) {
       case ErrorChoice::Retry:

@@ -55,7 +55,8 @@ NewMessageCheck CheckForNewMessages(const HistoryEntry& entry, std::u16string_vi
   HarvestRunState run;
   run.board = std::move(*board);
   run.item_values.assign(run.board.items.size(), std::u16string());
-  run.page_text = DecodePage(std::get<FetchData>(answer).bytes, run.board.charchange);
+  const FetchData& data = std::get<FetchData>(answer);
+  run.page_text = DecodeBoardPage(run.board, data.bytes, data.content_type);
   PreparePage(run);
   ExtractItems(run);
   const std::size_t item = static_cast<std::size_t>(run.board.maxmsg_item);

@@ -9,7 +9,7 @@
 #include "harvest/footer_slot.h"
 #include "harvest/output_io.h"
 #include "harvest/output_links.h"
-#include "text/cp932.h"
+#include "text/output_charset.h"
 
 namespace threadminder {
 namespace {
@@ -18,7 +18,7 @@ std::u16string Expand(HarvestRunState& run, const TemplateContext& context,
                       std::u16string_view tmpl, long long msg_no, int digits,
                       std::u16string_view file) {
   return ExpandTemplate(tmpl, run.item_values, run.board.items, run.board.changewords, msg_no,
-                        digits, file, context);
+                        digits, file, context, run.output.values);
 }
 
 // While the run writes a file whose output type has a footer, the file ends in a blank slot of
@@ -54,9 +54,10 @@ RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16s
   if (!known) return SizeUnknown(path);
   const std::uint64_t size = *known;
   if (size == 0) {
-    std::string bytes = EncodeSjis(Expand(run, MakeTemplateContext(form),
-                                          WithNeighbourFiles(run.output.html1, run, form, path),
-                                          run.msg_no, run.board.msg_keta, path));
+    std::string bytes = EncodeOutput(Expand(run, MakeTemplateContext(form),
+                                            WithNeighbourFiles(run.output.html1, run, form, path),
+                                            run.msg_no, run.board.msg_keta, path),
+                                     run.output.charset);
     if (HasFooter(run)) bytes += BlankSlot();
     if (RunCondition written = WriteOrTakeBack(file, bytes, 0, 0); !written.ok()) return written;
   } else if (HasFooter(run)) {
@@ -107,7 +108,8 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
         Expand(run, MakeTemplateContext(form),
                WithNeighbourFiles(run.output.html3, run, form, path, next), 0, 0, path);
     const std::uint64_t offset = *size > kFooterSlot ? *size - kFooterSlot : *size;
-    if (RunCondition written = file.Write(FooterSlotBytes(footer), offset); !written.ok()) {
+    if (RunCondition written = file.Write(FooterSlotBytes(footer, run.output.charset), offset);
+        !written.ok()) {
       return written;
     }
   }
@@ -149,9 +151,11 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
   const std::u16string& file = run.current_file;
 
   if (run.written_msg_no != run.msg_no) {
-    const std::string text = EncodeSjis(LinkReplies(
-        run.output.html2,
-        Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file), run, form));
+    const std::string text = EncodeOutput(
+        LinkReplies(run.output.html2,
+                    Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file),
+                    run, form),
+        run.output.charset);
     RunCondition written = !HasFooter(run)  ? AppendBytes(file, text)
                            : run.footer_due ? WriteBeforeSlot(file, text)
                                             : AppendBytes(file, text + BlankSlot());
@@ -167,7 +171,7 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
     entry = Expand(run, context, run.output.html1_idx, run.msg_no, run.board.msg_keta, file);
   }
   entry += Expand(run, context, run.output.html2_idx, run.msg_no, run.board.msg_keta, file);
-  return AppendLine(index, entry);
+  return AppendLine(index, entry, run.output.charset);
 }
 
 RunCondition WriteFooter(HarvestRunState& run, const MainSettings& form) {
@@ -183,7 +187,8 @@ std::string FooterSlotFor(HarvestRunState& run, const MainSettings& form,
                           std::u16string_view path) {
   if (!HasFooter(run)) return {};
   return FooterSlotBytes(Expand(run, MakeTemplateContext(form),
-                                WithNeighbourFiles(run.output.html3, run, form, path), 0, 0, path));
+                                WithNeighbourFiles(run.output.html3, run, form, path), 0, 0, path),
+                         run.output.charset);
 }
 
 std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16string_view path) {
@@ -195,8 +200,8 @@ std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16str
   return size;
 }
 
-RunCondition AppendLine(std::u16string_view path, std::u16string_view text) {
-  std::string bytes = EncodeSjis(text);
+RunCondition AppendLine(std::u16string_view path, std::u16string_view text, OutputCharset charset) {
+  std::string bytes = EncodeOutput(text, charset);
   bytes += "\r\n";
   return AppendBytes(path, bytes);
 }

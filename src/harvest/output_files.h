@@ -72,6 +72,7 @@ std::string FooterSlotFor(HarvestRunState& run, const MainSettings& form, std::u
 std::optional<std::uint64_t> WrittenSize(const HarvestRunState& run, std::u16string_view path);
 
 // Appends `text` + CR LF in Shift_JIS, creating the file.
-RunCondition AppendLine(std::u16string_view path, std::u16string_view text);
+RunCondition AppendLine(std::u16string_view path, std::u16string_view text,
+                        OutputCharset charset = OutputCharset::ShiftJis);
 
 }  // namespace threadminder

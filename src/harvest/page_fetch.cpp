@@ -6,7 +6,9 @@
 #include "core/app_info.h"
 #include "harvest/polite_fetch.h"
 #include "harvest/run_errors.h"
+#include "text/japanese_convert.h"
 #include "text/number.h"
+#include "text/page_charset.h"
 #include "text/search.h"
 
 namespace threadminder {
@@ -37,6 +39,12 @@ std::u16string MessageUrl(std::u16string_view url1, long long msg_no, int msg_ke
   url += FormatPadded(msg_no, msg_keta);
   url += url2;
   return url;
+}
+
+std::u16string DecodeBoardPage(const BoardDefinition& board, std::string_view bytes,
+                               std::string_view content_type) {
+  if (board.charset) return DecodePageAs(bytes, *board.charset, content_type);
+  return DecodePage(bytes, board.charchange);
 }
 
 bool ApplyNetworkSettings(const MainSettings& form, HttpFetcher& fetcher, Dialogs& dialogs) {
@@ -82,7 +90,9 @@ PageFetch FetchMessagePage(RunContext& context) {
     if (pump.CancelRequested()) return {PageFetch::Result::Cancelled, {}};
 
     if (auto* data = std::get_if<FetchData>(&outcome)) {
-      if (Usable(data->bytes)) return {PageFetch::Result::Page, std::move(data->bytes)};
+      if (Usable(data->bytes)) {
+        return {PageFetch::Result::Page, std::move(data->bytes), std::move(data->content_type)};
+      }
       if (empty_retries >= kEmptyRetryLimit) {
         ShowGiveUp(context.host.dialogs);
         return {PageFetch::Result::GaveUp, {}};

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/main_settings.h"
+#include "core/board_definition.h"
 #include "core/dialogs.h"
 #include "harvest/http_fetcher.h"
 #include "harvest/run_context.h"
@@ -26,8 +27,13 @@ bool ApplyNetworkSettings(const MainSettings& form, HttpFetcher& fetcher, Dialog
 struct PageFetch {
   enum class Result { Page, Cancelled, GaveUp, Aborted };
   Result result = Result::Page;
-  std::string bytes;  // the page; empty after an ignored failure
+  std::string bytes;              // the page; empty after an ignored failure
+  std::string content_type = {};  // the answer's Content-Type header
 };
+
+// The page text in the board's charset: [basic] charset when given, else charchange.
+std::u16string DecodeBoardPage(const BoardDefinition& board, std::string_view bytes,
+                               std::string_view content_type);
 
 // The page of the current message, with the time-out and empty-answer retries, the Cancel
 // check after every request and the error dialog for a failed request.

@@ -7,6 +7,9 @@
 
 namespace threadminder {
 
+// The error text when a message needs more memory than there is.
+inline constexpr char16_t kOutOfMemoryText[] = u"メモリが不足しています";
+
 // What the run does after a failed step.
 enum class ErrorChoice { Abort, Retry, Ignore };
 

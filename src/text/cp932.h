@@ -21,6 +21,7 @@ bool SjisCanHold(char16_t c);
 
 // UTF-8 at the edges (terminal, file names).
 std::string ToUtf8(std::u16string_view text);
-std::u16string FromUtf8(std::string_view bytes);
+// A byte that is not UTF-8 becomes `replacement`.
+std::u16string FromUtf8(std::string_view bytes, char16_t replacement = u'\uFFFD');
 
 }  // namespace threadminder

@@ -173,6 +173,12 @@ std::u16string EucToSjis(std::string_view bytes) {
         sink.MoveTo(o);
         if (i != start) continue;
       }
+      if (b1 == 0x8F && i + 2 < n) {
+        // JIS X 0212 takes three bytes and has no Shift_JIS form.
+        sink.Pair(kDotHi, kDotLo);
+        i += 3;
+        continue;
+      }
       const unsigned char b2 = b[i + 1];
       if (b1 == 0x8E) {
         if (b2 >= 0xA1 && b2 <= 0xDF) {

@@ -58,7 +58,7 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-std::u16string FromUtf8(std::string_view bytes) {
+std::u16string FromUtf8(std::string_view bytes, char16_t replacement) {
   std::u16string out;
   out.reserve(bytes.size());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -87,7 +87,7 @@ std::u16string FromUtf8(std::string_view bytes) {
       cp = b & 0x07;
       min = 0x10000;
     } else {
-      AppendUtf16(out, kReplacement);
+      out.push_back(replacement);
       ++i;
       continue;
     }
@@ -102,7 +102,7 @@ std::u16string FromUtf8(std::string_view bytes) {
     }
     if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
       // Only the lead byte is given up; the bytes after it are read again.
-      AppendUtf16(out, kReplacement);
+      out.push_back(replacement);
       ++i;
       continue;
     }

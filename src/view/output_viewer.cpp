@@ -6,8 +6,9 @@
 
 #include "core/app_info.h"
 #include "core/atomic_file.h"
-#include "text/cp932.h"
+#include "core/output_type.h"
 #include "text/file_name.h"
+#include "text/output_charset.h"
 #include "text/path_text.h"
 #include "text/search.h"
 #include "view/search_file.h"
@@ -34,9 +35,12 @@ bool FileHasContent(std::u16string_view path) {
   return !error && size > 0;
 }
 
-bool WritePage(std::u16string_view path, std::u16string_view text, Dialogs& dialogs) {
+bool WritePage(std::u16string_view path, std::u16string_view text, OutputCharset charset,
+               Dialogs& dialogs) {
   std::u16string error;
-  if (WriteFileAtomically(path, EncodeSjis(std::u16string(text) + u"\r\n"), &error)) return true;
+  if (WriteFileAtomically(path, EncodeOutput(std::u16string(text) + u"\r\n", charset), &error)) {
+    return true;
+  }
   ShowError(dialogs,
             u"ファイルを書き込めませんでした\r\n" + std::u16string(path) + u"\r\n" + error);
   return false;
@@ -89,8 +93,11 @@ std::optional<std::u16string> PrepareViewFile(MainSettings& form, Dialogs& dialo
   if (count == 0) return form.outfile;
 
   SortFoundFiles(found);
-  ListPage list = BuildListPage(base, found, form.devide, SplitConditionText(form));
-  if (form.devide && !WritePage(folder + base + u"_list.html", list.text, dialogs))
+  // The pages are written in the output's charset, so the file names in them read as its files.
+  const OutputCharset charset =
+      ParseOutputCharset(form.output.charset).value_or(OutputCharset::ShiftJis);
+  ListPage list = BuildListPage(base, found, form.devide, SplitConditionText(form), charset);
+  if (form.devide && !WritePage(folder + base + u"_list.html", list.text, charset, dialogs))
     return std::nullopt;
 
   IndexPlacement placement = IndexPlacement::None;
@@ -105,8 +112,9 @@ std::optional<std::u16string> PrepareViewFile(MainSettings& form, Dialogs& dialo
   const bool multi_file = form.devide && (list.message_links > 1 || list.index_links > 1);
   const std::u16string frame_path = folder + base + u"_index.html";
   if (!WritePage(frame_path,
-                 BuildFramePage(base, list.first_message, list.first_index, multi_file, placement),
-                 dialogs))
+                 BuildFramePage(base, list.first_message, list.first_index, multi_file, placement,
+                                charset),
+                 charset, dialogs))
     return std::nullopt;
   WaitForPage(frame_path, pump);
   return frame_path;

@@ -22,9 +22,14 @@ constexpr char16_t kIndexLinkClose[] = u"</A>)";
 constexpr char16_t kFooterOpen[] = u"<BR><HR><SMALL>分割条件：";
 constexpr char16_t kFooterClose[] = u"</SMALL>";
 constexpr char16_t kListEnd[] = u"</BODY></HTML>";
+constexpr char16_t kListTitleEndUtf8[] =
+    u" INDEX</TITLE><META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=utf-8'></HEAD>"
+    u"<BODY><SMALL>出力ファイル一覧</SMALL>";
 
 constexpr char16_t kFrameTitleEnd[] =
     u"</TITLE><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=x-sjis\"></HEAD>";
+constexpr char16_t kFrameTitleEndUtf8[] =
+    u"</TITLE><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\"></HEAD>";
 constexpr char16_t kFrameSrcEnd[] = u"\" SCROLLING=\"auto\" MARGINHEIGHT=\"5\" MARGINWIDTH=\"5\">";
 constexpr char16_t kMessageFrame[] = u"<FRAME NAME=\"message\" SRC=\"";
 constexpr char16_t kIndexFrame[] = u"<FRAME NAME=\"index\" SRC=\"";
@@ -92,9 +97,10 @@ void SortFoundFiles(std::vector<FoundFile>& files) {
 }
 
 ListPage BuildListPage(std::u16string_view base, const std::vector<FoundFile>& sorted, bool devide,
-                       std::u16string_view condition) {
+                       std::u16string_view condition, OutputCharset charset) {
   ListPage page;
-  page.text = kListHead + std::u16string(base) + kListTitleEnd;
+  page.text = kListHead + std::u16string(base) +
+              (charset == OutputCharset::Utf8 ? kListTitleEndUtf8 : kListTitleEnd);
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     const std::u16string& name = sorted[i].name;
     std::u16string suffix = SuffixOf(name, base.size());
@@ -150,7 +156,7 @@ std::u16string SplitConditionText(const MainSettings& form) {
 
 std::u16string BuildFramePage(std::u16string_view base, std::u16string_view first_message,
                               std::u16string_view first_index, bool multi_file,
-                              IndexPlacement placement) {
+                              IndexPlacement placement, OutputCharset charset) {
   const std::u16string m = kMessageFrame + EscapeFileNameForPage(first_message) + kFrameSrcEnd;
   const std::u16string x = kIndexFrame + EscapeFileNameForPage(first_index) + kFrameSrcEnd;
   const std::u16string l =
@@ -182,7 +188,8 @@ std::u16string BuildFramePage(std::u16string_view base, std::u16string_view firs
         break;
     }
   }
-  return kListHead + std::u16string(base) + kFrameTitleEnd + body + kNoFrames;
+  return kListHead + std::u16string(base) +
+         (charset == OutputCharset::Utf8 ? kFrameTitleEndUtf8 : kFrameTitleEnd) + body + kNoFrames;
 }
 
 }  // namespace threadminder

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_settings.h"
+#include "text/output_charset.h"
 #include "view/search_file.h"
 
 namespace threadminder {
@@ -28,9 +29,10 @@ struct ListPage {
 };
 
 // `sorted` as SortFoundFiles leaves it; `condition` is the split condition of the footer, shown
-// only when `devide`.
+// only when `devide`. The META names the output's charset when it is UTF-8.
 ListPage BuildListPage(std::u16string_view base, const std::vector<FoundFile>& sorted, bool devide,
-                       std::u16string_view condition);
+                       std::u16string_view condition,
+                       OutputCharset charset = OutputCharset::ShiftJis);
 
 // The split condition the list page's footer names: "1000件", "日別", "500KB", or "".
 std::u16string SplitConditionText(const MainSettings& form);
@@ -40,6 +42,7 @@ enum class IndexPlacement { None, Left, Bottom };
 // The frame page, one line without its CR LF.
 std::u16string BuildFramePage(std::u16string_view base, std::u16string_view first_message,
                               std::u16string_view first_index, bool multi_file,
-                              IndexPlacement placement);
+                              IndexPlacement placement,
+                              OutputCharset charset = OutputCharset::ShiftJis);
 
 }  // namespace threadminder

@@ -77,7 +77,7 @@ TEST(EucToSjis, ConvertsAndWidensKatakana) {
        "\x81\x42\x81\x75\x81\x76\x81\x41\x81\x45"},
       {"wo and n", "\x8e\xa6\x8e\xdd", "\x83\x92\x83\x93"},
       {"odd-length ASCII keeps its last byte", "abc", "abc"},
-      {"0x8F taken in pairs", "\x8f\xa1\xa1", "\x78\x40\xa1"},
+      {"JIS X 0212 is three bytes", "\x8f\xa1\xa1", "\x81\x45"},
       {"empty", "", ""},
   };
   for (const ConvertCase& c : cases) {
@@ -89,6 +89,14 @@ TEST(EucToSjis, BadKatakanaByteBecomesDotAndCostsTwoBytes) {
   EXPECT_EQ(EucToSjis("\x8e\x41z"), u"・z");
   EXPECT_EQ(EucToSjis("\x8e\xe0zz"), u"・zz");
   EXPECT_EQ(EucToSjis("a\x8e"), u"a・");  // a lone last byte that does not decode
+}
+
+// A JIS X 0212 character right before a marker used to swallow the marker's '<'.
+TEST(EucToSjis, JisX0212TakesThreeBytesAndKeepsTheNextMarker) {
+  EXPECT_EQ(EucToSjis("\x8f\xb0\xa1<b>"), u"・<b>");
+  EXPECT_EQ(EucToSjis("\xb0\xa1\x8f\xa2\xaf\xb0\xa1"), u"亜・亜");
+  // Without two bytes after it, 0x8F is taken in a pair as before.
+  EXPECT_EQ(EucToSjis("a\x8f\xa1"), DecodeSjis("a\x78\x40"));
 }
 
 TEST(DecodePage, ChoosesTheConverter) {

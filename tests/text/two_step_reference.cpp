@@ -55,6 +55,11 @@ std::string PlainEucToSjisBytes(std::string_view bytes, const Cp932FromIconv& ta
         Put(out, kDotLo);
       }
       i += 2;
+    } else if (b1 == 0x8F && i + 2 < n) {
+      // JIS X 0212: three bytes, no Shift_JIS form.
+      Put(out, kDotHi);
+      Put(out, kDotLo);
+      i += 3;
     } else {
       const Pair p = RowCell(b1 & 0x7F, b2 & 0x7F);
       Put(out, p.hi);
