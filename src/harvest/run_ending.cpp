@@ -16,7 +16,8 @@ bool AnythingHandled(const RunContext& context) { return context.run.msg_no > co
 // The output reaches the disk before the history that counts it, so a power loss never leaves
 // record.dat ahead of the files; then record.dat, reported when it cannot be saved.
 void SaveHistory(RunContext& context) {
-  for (const std::u16string& file : context.files_written) SyncFile(file);
+  context.run.kept_file.file().Close();
+  SyncFiles(context.files_written);
   context.history_saved =
       SaveHistoryReported(context.history, context.where.history_path, context.host.dialogs);
 }
