@@ -1,6 +1,9 @@
 #include "harvest/journal_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -71,14 +74,19 @@ long long SizeOrAbsent(std::u16string_view path) {
 }
 
 // `path` as it is now; nullopt when something other than an ordinary file is there (the run's
-// write will fail on it and nothing needs undoing).
+// write will fail on it and nothing needs undoing). One look-up of the path for the usual cases
+// (no file yet, an ordinary file): a split run enters a new file for every few messages.
 std::optional<FileBefore> Before(std::u16string_view path, bool keep_slot) {
   FileBefore file{std::u16string(path), -1, {}};
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(ToPath(path), error);
-  if (status.type() == fs::file_type::not_found) return file;
-  if (!fs::is_regular_file(fs::status(ToPath(path), error))) return std::nullopt;
-  file.size = SizeOrAbsent(path);
+  const std::string native = ToPath(path).string();
+  struct stat info {};
+  if (::lstat(native.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return file;  // as std::filesystem says not_found
+    return std::nullopt;
+  }
+  if (S_ISLNK(info.st_mode) && ::stat(native.c_str(), &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  file.size = static_cast<long long>(info.st_size);
   if (keep_slot && file.size > 0) {
     std::optional<std::string> tail = ReadFileTail(path, kFooterSlot);
     if (!tail) return std::nullopt;
