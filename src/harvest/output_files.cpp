@@ -100,9 +100,12 @@ RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16s
 // Puts `bytes` in front of the blank slot at the end of `path`.
 RunCondition WriteBeforeSlotOpen(HarvestRunState& run, std::u16string_view path,
                                  const std::string& bytes) {
+  const bool was_open = run.kept_file.file().IsOpenOn(path);
   if (RunCondition opened = OpenKept(run, path); !opened.ok()) return opened;
   OutputFile& file = run.kept_file.file();
-  const std::optional<std::uint64_t> size = file.Size();
+  // A file held open had its size read when this message checked that it is still there.
+  const std::optional<std::uint64_t> size =
+      was_open && file.KnownSize() ? file.KnownSize() : file.Size();
   if (!size) return SizeUnknown(path);
   const std::uint64_t offset = *size >= kFooterSlot ? *size - kFooterSlot : *size;
   if (RunCondition written = file.Write(bytes + BlankSlot(), offset); !written.ok()) {

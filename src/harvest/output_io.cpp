@@ -91,7 +91,9 @@ RunCondition OutputFile::Sync() {
 
 bool OutputFile::StillLinked() const {
   struct stat info {};
-  return fd_ >= 0 && ::fstat(fd_, &info) == 0 && info.st_nlink > 0;
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
+  known_size_ = static_cast<std::uint64_t>(info.st_size);
+  return info.st_nlink > 0;
 }
 
 RunCondition OutputFile::Close() {

@@ -34,10 +34,11 @@ class OutputFile {
   bool IsOpen() const { return fd_ >= 0; }
   // Open on `path` (as it was named when opened).
   bool IsOpenOn(std::u16string_view path) const { return fd_ >= 0 && path_ == path; }
-  // Whether the open file still has a name (it was not deleted or replaced since).
+  // Whether the open file still has a name (it was not deleted or replaced since); reads the
+  // size as Size() does.
   bool StillLinked() const;
-  // The size as the last Size() found it, moved on by the writes and cuts made through this
-  // object since; nullopt before a Size().
+  // The size as the last Size() or StillLinked() found it, moved on by the writes and cuts made
+  // through this object since; nullopt before either.
   std::optional<std::uint64_t> KnownSize() const { return known_size_; }
 
  private:
