@@ -117,15 +117,16 @@ int EntryToJournal(RunContext& context) {
   HistoryEntry probe = MakeHistoryProbe(context.form);
   std::optional<HistoryEntry>& absent = context.journal_absent_probe;
   if (absent && context.journal_absent_count == context.history.entries.size() &&
-      absent->url1 == probe.url1 && absent->url2 == probe.url2 &&
-      absent->out_file == probe.out_file && absent->outfile == probe.outfile &&
-      absent->devidekind == probe.devidekind) {
+      context.journal_absent_kind == context.form.devide && absent->url1 == probe.url1 &&
+      absent->url2 == probe.url2 && absent->out_file == probe.out_file &&
+      absent->outfile == probe.outfile && absent->devidekind == probe.devidekind) {
     return -1;
   }
   const int found = context.history.FindHistoryEntry(probe, context.form.devide);
   if (found < 0) {
     absent = std::move(probe);
     context.journal_absent_count = context.history.entries.size();
+    context.journal_absent_kind = context.form.devide;
   } else {
     absent.reset();
   }

@@ -54,7 +54,10 @@ class KeptOutputFile {
   KeptOutputFile() = default;
   KeptOutputFile(const KeptOutputFile&) {}
   KeptOutputFile& operator=(const KeptOutputFile& other) {
-    if (this != &other) file_.Close();
+    if (this != &other) {
+      file_.Close();
+      linked_msg_no_ = -1;
+    }
     return *this;
   }
   OutputFile& file() { return file_; }

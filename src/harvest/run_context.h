@@ -30,10 +30,12 @@ struct RunContext {
   // The state the journal file's last record leaves: the next record carries only the change.
   RunJournal journal_base = {};
   bool journal_written = false;
-  // The history's size when it was last found not to hold the probe (the topic's compared
-  // fields), so that the journal does not search it again after every message.
+  // The probe (the topic's compared fields) the history was last found not to hold, with the
+  // history's size and whether the split kind was compared then, so that the journal does not
+  // search it again after every message.
   std::optional<HistoryEntry> journal_absent_probe = {};
   std::size_t journal_absent_count = 0;
+  bool journal_absent_kind = false;
   OutputFile journal_file = {};
   std::uint64_t journal_size = 0;
   bool history_saved = true;
