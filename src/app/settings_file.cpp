@@ -136,37 +136,61 @@ LoadedSettings RestoreSettings(const AppPaths& paths) {
 
 LoadedSettings DefaultSettings(const AppPaths& paths) { return Restore(paths, u""); }
 
-std::vector<std::pair<std::u16string, std::u16string>> SettingsKeys(const MainSettings& s) {
-  std::vector<std::pair<std::u16string, std::u16string>> keys = {
-      {u"url1", s.url1},
-      {u"url2", s.url2},
-      {u"from", s.from},
-      {u"to", s.to},
-      {u"ip", s.ip},
-      {u"port", s.port},
-      {u"timeout", s.timeout},
-      {u"retry", s.retry},
-      {u"outfile", s.outfile},
-      {u"log", Flag(s.log)},
-      {u"bbs_file", s.board.file},
-      {u"out_file", s.output.file},
-      {u"read", Flag(s.read)},
-      {u"maxmsg", Flag(s.maxmsg)},
-      {u"topictofilename", Flag(s.topictofilename)},
-      {u"devide", Flag(s.devide)},
-      {u"devidecnt", s.devidecnt},
+namespace {
+
+// Calls `key_value(key, value)` for each [main] key in the order they are written.
+template <typename KeyValue>
+void VisitSettingsKeys(const MainSettings& s, KeyValue&& key_value) {
+  const std::pair<std::u16string_view, std::u16string_view> texts[] = {
+      {u"url1", s.url1},       {u"url2", s.url2},   {u"from", s.from},
+      {u"to", s.to},           {u"ip", s.ip},       {u"port", s.port},
+      {u"timeout", s.timeout}, {u"retry", s.retry}, {u"outfile", s.outfile},
   };
+  for (const auto& [key, value] : texts) key_value(key, value);
+  key_value(u"log", Flag(s.log));
+  key_value(u"bbs_file", s.board.file);
+  key_value(u"out_file", s.output.file);
+  key_value(u"read", Flag(s.read));
+  key_value(u"maxmsg", Flag(s.maxmsg));
+  key_value(u"topictofilename", Flag(s.topictofilename));
+  key_value(u"devide", Flag(s.devide));
+  key_value(u"devidecnt", s.devidecnt);
   // An option group with no selection writes nothing.
   const std::pair<std::u16string_view, int> options[] = {
       {u"proxy", s.proxy}, {u"error", s.error}, {u"devidekind", s.devidekind}};
   for (const auto& [key, index] : options) {
-    if (index >= 0 && index <= 2) keys.emplace_back(key, FormatNumber(index));
+    if (index >= 0 && index <= 2) key_value(key, FormatNumber(index));
   }
-  keys.emplace_back(u"devidedatekind", FormatNumber(s.devidedatekind));
-  keys.emplace_back(u"devidefilesize", s.devidefilesize);
-  keys.emplace_back(u"createtitleindex", Flag(s.createtitleindex));
-  keys.emplace_back(u"nooutblank", Flag(s.nooutblank));
+  key_value(u"devidedatekind", FormatNumber(s.devidedatekind));
+  key_value(u"devidefilesize", s.devidefilesize);
+  key_value(u"createtitleindex", Flag(s.createtitleindex));
+  key_value(u"nooutblank", Flag(s.nooutblank));
+}
+
+}  // namespace
+
+std::vector<std::pair<std::u16string, std::u16string>> SettingsKeys(const MainSettings& s) {
+  std::vector<std::pair<std::u16string, std::u16string>> keys;
+  keys.reserve(24);
+  VisitSettingsKeys(s, [&](std::u16string_view key, std::u16string_view value) {
+    keys.emplace_back(key, value);
+  });
   return keys;
+}
+
+void AssignSettingsKeys(const MainSettings& s,
+                        std::vector<std::pair<std::u16string, std::u16string>>& keys) {
+  std::size_t count = 0;
+  VisitSettingsKeys(s, [&](std::u16string_view key, std::u16string_view value) {
+    if (count < keys.size() && keys[count].first == key) {
+      if (keys[count].second != value) keys[count].second = value;
+    } else {
+      keys.resize(count);
+      keys.emplace_back(key, value);
+    }
+    ++count;
+  });
+  keys.resize(count);
 }
 
 bool SaveSettings(std::u16string_view settings_path, const MainSettings& settings,

@@ -42,6 +42,9 @@ LoadedSettings DefaultSettings(const AppPaths& paths);
 // The 24 [main] keys in the order they are written; bbs_file and out_file are the `file` of
 // the selected entries. An option index outside 0..2 (none selected) is left out.
 std::vector<std::pair<std::u16string, std::u16string>> SettingsKeys(const MainSettings& settings);
+// The same into `keys`, reusing the strings already there (for a caller that asks often).
+void AssignSettingsKeys(const MainSettings& settings,
+                        std::vector<std::pair<std::u16string, std::u16string>>& keys);
 // The unload step's settings half: every key in one atomic replace of tmind.ini. The caller
 // saves the history first. False when the file could not be written, with the system's reason
 // in `error`.

@@ -1,6 +1,9 @@
 #include "harvest/journal_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -32,28 +35,34 @@ void KeepTrackedCreated(RunJournal& journal) {
 // Past this size the journal starts again with its newest record alone.
 constexpr std::uint64_t kJournalRestartSize = 256 * 1024;
 
-// Appends the record (a kill mid-write leaves a cut record that readers pass over). The first
-// record of a run, one after the file has grown large, and one that could not be appended (a
-// full disk, a size limit) replace the file atomically with that record alone.
+// Appends a record of what changed since the last one (a kill mid-write leaves a cut record
+// that readers pass over). The first record of a run, one after the file has grown large, and
+// one that could not be appended (a full disk, a size limit) replace the file atomically with a
+// whole record alone.
 RunCondition WriteJournal(RunContext& context) {
   KeepTrackedCreated(context.journal);
-  const std::u16string path = JournalPath(context.where.app_dir);
-  const std::string record = FormatJournal(context.journal);
   OutputFile& file = context.journal_file;
-  if (file.IsOpen() && context.journal_size + record.size() <= kJournalRestartSize) {
-    if (file.Write(record).ok()) {
-      context.journal_size += record.size();
-      return RunCondition::Ok();
+  if (file.IsOpen()) {
+    // Brings journal_base up to the journal; the whole record below does not depend on it.
+    const std::string change = FormatJournalChange(context.journal_base, context.journal);
+    if (context.journal_size + change.size() <= kJournalRestartSize) {
+      if (file.Write(change).ok()) {
+        context.journal_size += change.size();
+        return RunCondition::Ok();
+      }
+      file.Truncate(context.journal_size);
     }
-    file.Truncate(context.journal_size);
   }
   file.Close();
+  const std::u16string path = JournalPath(context.where.app_dir);
+  const std::string record = FormatJournal(context.journal);
   std::u16string error;
   if (!WriteFileAtomically(path, record, &error, Durability::Unsynced)) {
     return RunCondition::Failed(error + u"\r\n" + path);
   }
   context.journal_written = true;
   context.journal_size = record.size();
+  context.journal_base = context.journal;
   // Not open: the next record replaces the file again.
   file.Open(path, /*append=*/true);
   return RunCondition::Ok();
@@ -65,14 +74,19 @@ long long SizeOrAbsent(std::u16string_view path) {
 }
 
 // `path` as it is now; nullopt when something other than an ordinary file is there (the run's
-// write will fail on it and nothing needs undoing).
+// write will fail on it and nothing needs undoing). One look-up of the path for the usual cases
+// (no file yet, an ordinary file): a split run enters a new file for every few messages.
 std::optional<FileBefore> Before(std::u16string_view path, bool keep_slot) {
   FileBefore file{std::u16string(path), -1, {}};
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(ToPath(path), error);
-  if (status.type() == fs::file_type::not_found) return file;
-  if (!fs::is_regular_file(fs::status(ToPath(path), error))) return std::nullopt;
-  file.size = SizeOrAbsent(path);
+  const std::string native = ToPath(path).string();
+  struct stat info {};
+  if (::lstat(native.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return file;  // as std::filesystem says not_found
+    return std::nullopt;
+  }
+  if (S_ISLNK(info.st_mode) && ::stat(native.c_str(), &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  file.size = static_cast<long long>(info.st_size);
   if (keep_slot && file.size > 0) {
     std::optional<std::string> tail = ReadFileTail(path, kFooterSlot);
     if (!tail) return std::nullopt;
@@ -95,26 +109,66 @@ std::u16string IndexFileOf(const RunContext& context) {
   return OutputFileName(context.form, run.file_seq, run.file_count, true);
 }
 
+// EntryToUpdate without a scan of the whole history after every message of a topic it does not
+// hold yet: the answer stays -1 while the history and the compared fields stay as they were.
+int EntryToJournal(RunContext& context) {
+  const int index = context.run.history_index;
+  if (index >= 0 && index < static_cast<int>(context.history.entries.size())) return index;
+  HistoryEntry probe = MakeHistoryProbe(context.form);
+  std::optional<HistoryEntry>& absent = context.journal_absent_probe;
+  if (absent && context.journal_absent_count == context.history.entries.size() &&
+      context.journal_absent_kind == context.form.devide && absent->url1 == probe.url1 &&
+      absent->url2 == probe.url2 && absent->out_file == probe.out_file &&
+      absent->outfile == probe.outfile && absent->devidekind == probe.devidekind) {
+    return -1;
+  }
+  const int found = context.history.FindHistoryEntry(probe, context.form.devide);
+  if (found < 0) {
+    absent = std::move(probe);
+    context.journal_absent_count = context.history.entries.size();
+    context.journal_absent_kind = context.form.devide;
+  } else {
+    absent.reset();
+  }
+  return found;
+}
+
 // The history entry and the settings that a stop starting the next run at `next_start` saves.
 void RecordStopState(RunContext& context, long long next_start) {
   RunJournal& journal = context.journal;
   const MainSettings& form = context.form;
-  const int index = EntryToUpdate(context);
-  HistoryEntry entry;
+  const int index = EntryToJournal(context);
+  // Assigned in place, so that the strings keep their buffers from one message to the next.
+  HistoryEntry& match = journal.match;
   if (index >= 0) {
-    entry = context.history.entries[index];
-    journal.match = entry;
+    const HistoryEntry& stored = context.history.entries[index];
+    journal.entry = stored;
+    match.url1 = stored.url1;
+    match.url2 = stored.url2;
+    match.out_file = stored.out_file;
+    match.outfile = stored.outfile;
+    match.devidekind = stored.devidekind;
     journal.match_kind = true;
   } else {
-    journal.match = MakeHistoryProbe(form);
+    for (int field = 0; field < kHistoryFieldCount; ++field) {
+      HistoryField(journal.entry, field).clear();
+    }
+    match.url1 = form.url1;
+    match.url2 = form.url2;
+    match.out_file = form.output.file;
+    match.outfile = form.outfile;
+    match.devidekind = context.journal_absent_probe ? context.journal_absent_probe->devidekind
+                                                    : NumberText(form.devidekind);
     journal.match_kind = form.devide;
   }
-  FillHistoryEntry(context, entry);
-  journal.entry = std::move(entry);
+  FillHistoryEntry(context, journal.entry);
   journal.handled = true;
-  MainSettings saved = form;
-  saved.from = NumberText(static_cast<double>(next_start));
-  journal.settings = SettingsKeys(saved);
+  // The form's keys with the start moved on (no copy of the form: it holds the output type's
+  // templates).
+  AssignSettingsKeys(form, journal.settings);
+  for (auto& [key, value] : journal.settings) {
+    if (key == u"from") value = NumberText(static_cast<double>(next_start));
+  }
 }
 
 }  // namespace
@@ -155,7 +209,12 @@ RunCondition JournalAfterMessage(RunContext& context) {
   journal.offset = -1;
   journal.footer.clear();
   if (run.footer_due && !run.current_file.empty()) {
-    const long long size = SizeOrAbsent(run.current_file);
+    // The file the run holds open tells its size without a look-up of its path.
+    const OutputFile& kept = run.kept_file.file();
+    const std::optional<std::uint64_t> open_size =
+        kept.IsOpenOn(run.current_file) ? kept.KnownSize() : std::nullopt;
+    const long long size =
+        open_size ? static_cast<long long>(*open_size) : SizeOrAbsent(run.current_file);
     const bool slot = !run.output.html3.empty() && size >= static_cast<long long>(kFooterSlot);
     if (size >= 0) {
       journal.current_file = run.current_file;

@@ -45,11 +45,32 @@ RunCondition WriteOrTakeBack(OutputFile& file, std::string_view bytes, std::uint
   return RunCondition::Ok();
 }
 
+// `path` open in the run's kept file: the one already open when it is that file, else opened
+// now (closing the other). A failure leaves the kept file closed.
+RunCondition OpenKept(HarvestRunState& run, std::u16string_view path) {
+  OutputFile& file = run.kept_file.file();
+  if (file.IsOpenOn(path)) return RunCondition::Ok();
+  file.Close();
+  RunCondition opened = file.Open(path, /*append=*/false);
+  if (!opened.ok()) file.Close();
+  return opened;
+}
+
+// Closes the kept file when a step on it failed, so that a retry opens the file afresh.
+RunCondition ClosedOnFailure(HarvestRunState& run, RunCondition condition) {
+  if (!condition.ok()) run.kept_file.file().Close();
+  return condition;
+}
+
 // Opens the file the run goes on writing: an empty one gets the header, a finished one has its
 // footer slot blanked so that the messages follow the earlier ones; then the run's own slot.
-RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16string_view path) {
-  OutputFile file;
-  if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
+// The file stays open for the messages.
+RunCondition EnterFileOpen(HarvestRunState& run, const MainSettings& form,
+                           std::u16string_view path) {
+  // Opened afresh: the file may have been deleted or replaced since the run last had it.
+  run.kept_file.file().Close();
+  if (RunCondition opened = OpenKept(run, path); !opened.ok()) return opened;
+  OutputFile& file = run.kept_file.file();
   const std::optional<std::uint64_t> known = file.Size();
   if (!known) return SizeUnknown(path);
   const std::uint64_t size = *known;
@@ -72,14 +93,22 @@ RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16s
       }
     }
   }
-  return file.Close();
+  return RunCondition::Ok();
+}
+
+RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16string_view path) {
+  return ClosedOnFailure(run, EnterFileOpen(run, form, path));
 }
 
 // Puts `bytes` in front of the blank slot at the end of `path`.
-RunCondition WriteBeforeSlot(std::u16string_view path, const std::string& bytes) {
-  OutputFile file;
-  if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
-  const std::optional<std::uint64_t> size = file.Size();
+RunCondition WriteBeforeSlotOpen(HarvestRunState& run, std::u16string_view path,
+                                 const std::string& bytes) {
+  const bool was_open = run.kept_file.file().IsOpenOn(path);
+  if (RunCondition opened = OpenKept(run, path); !opened.ok()) return opened;
+  OutputFile& file = run.kept_file.file();
+  // A file held open had its size read when this message checked that it is still there.
+  const std::optional<std::uint64_t> size =
+      was_open && file.KnownSize() ? file.KnownSize() : file.Size();
   if (!size) return SizeUnknown(path);
   const std::uint64_t offset = *size >= kFooterSlot ? *size - kFooterSlot : *size;
   if (RunCondition written = file.Write(bytes + BlankSlot(), offset); !written.ok()) {
@@ -87,18 +116,40 @@ RunCondition WriteBeforeSlot(std::u16string_view path, const std::string& bytes)
     if (offset < *size) file.Write(BlankSlot(), offset);  // the slot as it was
     return written;
   }
-  return file.Close();
+  return RunCondition::Ok();
+}
+
+RunCondition WriteBeforeSlot(HarvestRunState& run, std::u16string_view path,
+                             const std::string& bytes) {
+  return ClosedOnFailure(run, WriteBeforeSlotOpen(run, path, bytes));
+}
+
+// Appends `bytes` to `path` in one write; a write that fails is cut off again.
+RunCondition AppendKept(HarvestRunState& run, std::u16string_view path, std::string_view bytes) {
+  if (RunCondition opened = OpenKept(run, path); !opened.ok()) return opened;
+  OutputFile& file = run.kept_file.file();
+  const std::optional<std::uint64_t> size = file.Size();
+  if (!size) return ClosedOnFailure(run, SizeUnknown(path));
+  if (RunCondition written = file.Write(bytes, *size); !written.ok()) {
+    file.Truncate(*size);
+    return ClosedOnFailure(run, written);
+  }
+  return RunCondition::Ok();
 }
 
 // Fills the slot at the end of `path` with the footer, in place. A file that holds nothing but
 // the slot is left empty, as a file never written gets no footer.
 RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
                             std::u16string_view path, std::u16string_view next = {}) {
-  if (!HasFooter(run)) return RunCondition::Ok();
-  OutputFile file;
-  if (RunCondition opened = file.Open(path, /*append=*/false); !opened.ok()) return opened;
+  // The run is done with the file: it is closed whatever happens below.
+  OutputFile& file = run.kept_file.file();
+  if (!HasFooter(run)) return file.IsOpenOn(path) ? file.Close() : RunCondition::Ok();
+  if (RunCondition opened = OpenKept(run, path); !opened.ok()) return opened;
   const std::optional<std::uint64_t> size = file.Size();
-  if (!size) return SizeUnknown(path);
+  if (!size) {
+    file.Close();
+    return SizeUnknown(path);
+  }
   if (*size == kFooterSlot) {
     file.Truncate(0);
     return file.Close();
@@ -110,6 +161,7 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
     const std::uint64_t offset = *size > kFooterSlot ? *size - kFooterSlot : *size;
     if (RunCondition written = file.Write(FooterSlotBytes(footer, run.output.charset), offset);
         !written.ok()) {
+      file.Close();
       return written;
     }
   }
@@ -119,7 +171,10 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
 }  // namespace
 
 bool WillEnterFile(const HarvestRunState& run, std::u16string_view target, bool first_message) {
-  return first_message || !run.footer_due || run.current_file != target || !PathExists(target);
+  if (first_message || !run.footer_due || run.current_file != target) return true;
+  // The file held open answers without a look-up of its path.
+  const OutputFile& kept = run.kept_file.file();
+  return kept.IsOpenOn(target) ? !run.kept_file.StillLinkedFor(run.msg_no) : !PathExists(target);
 }
 
 RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool first_message) {
@@ -156,9 +211,9 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
                     Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file),
                     run, form),
         run.output.charset);
-    RunCondition written = !HasFooter(run)  ? AppendBytes(file, text)
-                           : run.footer_due ? WriteBeforeSlot(file, text)
-                                            : AppendBytes(file, text + BlankSlot());
+    RunCondition written = !HasFooter(run)  ? AppendKept(run, file, text)
+                           : run.footer_due ? WriteBeforeSlot(run, file, text)
+                                            : AppendKept(run, file, text + BlankSlot());
     if (!written.ok()) return written;
     run.written_msg_no = run.msg_no;
     run.footer_due = true;

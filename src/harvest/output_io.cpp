@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "text/cp932.h"
 #include "text/path_text.h"
@@ -40,6 +41,7 @@ OutputFile::~OutputFile() {
 
 RunCondition OutputFile::Open(std::u16string_view path, bool append) {
   if (fd_ >= 0) ::close(fd_);
+  known_size_.reset();
   path_ = std::u16string(path);
   // Without blocking: a FIFO or a device put where an output file goes would otherwise hang the
   // run in open(); anything but a regular file is refused.
@@ -62,7 +64,8 @@ RunCondition OutputFile::Open(std::u16string_view path, bool append) {
 std::optional<std::uint64_t> OutputFile::Size() const {
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
+  known_size_ = static_cast<std::uint64_t>(info.st_size);
+  return known_size_;
 }
 
 RunCondition OutputFile::Write(std::string_view bytes, std::optional<std::uint64_t> offset) {
@@ -77,12 +80,22 @@ RunCondition OutputFile::Write(std::string_view bytes, std::optional<std::uint64
     }
     done += static_cast<std::size_t>(n);
   }
+  if (known_size_) {
+    const std::uint64_t end = offset ? *offset + bytes.size() : *known_size_ + bytes.size();
+    if (end > *known_size_) known_size_ = end;
+  }
   return RunCondition::Ok();
 }
 
 void OutputFile::Truncate(std::uint64_t size) {
   if (fd_ < 0) return;
-  while (::ftruncate(fd_, static_cast<off_t>(size)) != 0 && errno == EINTR) {
+  int result = 0;
+  while ((result = ::ftruncate(fd_, static_cast<off_t>(size))) != 0 && errno == EINTR) {
+  }
+  if (result == 0) {
+    known_size_ = size;
+  } else {
+    known_size_.reset();
   }
 }
 
@@ -91,10 +104,18 @@ RunCondition OutputFile::Sync() {
   return RunCondition::Ok();
 }
 
+bool OutputFile::StillLinked() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
+  known_size_ = static_cast<std::uint64_t>(info.st_size);
+  return info.st_nlink > 0;
+}
+
 RunCondition OutputFile::Close() {
   if (fd_ < 0) return RunCondition::Ok();
   const int result = ::close(fd_);
   fd_ = -1;
+  known_size_.reset();
   return result != 0 && errno != EINTR ? ConditionFromErrno(errno, path_) : RunCondition::Ok();
 }
 
@@ -103,6 +124,30 @@ RunCondition SyncFile(std::u16string_view path) {
   if (RunCondition opened = file.Open(path, /*append=*/true); !opened.ok()) return opened;
   if (RunCondition synced = file.Sync(); !synced.ok()) return synced;
   return file.Close();
+}
+
+void SyncFiles(const std::vector<std::u16string>& paths) {
+  constexpr std::size_t kFewFiles = 16;
+  if (paths.size() <= kFewFiles) {
+    for (const std::u16string& path : paths) SyncFile(path);
+    return;
+  }
+  std::unordered_set<std::u16string_view> folders;
+  std::unordered_set<dev_t> synced;
+  for (const std::u16string& path : paths) {
+    const std::size_t slash = path.rfind(u'/');
+    const std::u16string_view folder =
+        slash == std::u16string_view::npos ? u"." : std::u16string_view(path).substr(0, slash + 1);
+    if (!folders.insert(folder).second) continue;
+    const int fd = ::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      SyncFile(path);  // the folder cannot be opened: at least this file
+      continue;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && synced.insert(info.st_dev).second) ::syncfs(fd);
+    ::close(fd);
+  }
 }
 
 RunCondition AppendBytes(std::u16string_view path, std::string_view bytes) {

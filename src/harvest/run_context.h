@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -26,7 +27,15 @@ struct RunContext {
   // The run's last journaled state; `journal_written` once the journal file exists. The file
   // stays open while the run appends a record per message.
   RunJournal journal = {};
+  // The state the journal file's last record leaves: the next record carries only the change.
+  RunJournal journal_base = {};
   bool journal_written = false;
+  // The probe (the topic's compared fields) the history was last found not to hold, with the
+  // history's size and whether the split kind was compared then, so that the journal does not
+  // search it again after every message.
+  std::optional<HistoryEntry> journal_absent_probe = {};
+  std::size_t journal_absent_count = 0;
+  bool journal_absent_kind = false;
   OutputFile journal_file = {};
   std::uint64_t journal_size = 0;
   bool history_saved = true;

@@ -2,6 +2,7 @@
 
 #include "core/app_info.h"
 #include "harvest/history_update.h"
+#include "harvest/journal_writer.h"
 #include "harvest/output_files.h"
 #include "harvest/output_io.h"
 #include "harvest/run_errors.h"
@@ -14,9 +15,14 @@ namespace {
 bool AnythingHandled(const RunContext& context) { return context.run.msg_no > context.run.from_no; }
 
 // The output reaches the disk before the history that counts it, so a power loss never leaves
-// record.dat ahead of the files; then record.dat, reported when it cannot be saved.
+// record.dat ahead of the files; then record.dat, reported when it cannot be saved. The journal
+// takes the ending's values first: syncing can take long on a busy disk, and a kill meanwhile
+// should bring the history and tmind.ini to the ending, not to the last message. (The run's last
+// saves record them again and report a journal that cannot be written.)
 void SaveHistory(RunContext& context) {
-  for (const std::u16string& file : context.files_written) SyncFile(file);
+  context.run.kept_file.file().Close();
+  JournalRunEnding(context);
+  SyncFiles(context.files_written);
   context.history_saved =
       SaveHistoryReported(context.history, context.where.history_path, context.host.dialogs);
 }

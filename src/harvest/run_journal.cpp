@@ -1,5 +1,6 @@
 #include "harvest/run_journal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -9,6 +10,8 @@ namespace threadminder {
 namespace {
 
 constexpr std::u16string_view kFirstLine = u"threadminder-journal 1";
+constexpr std::u16string_view kChangeFirstLine = u"threadminder-journal-change 1";
+constexpr std::string_view kChangeFirstLineBytes = "threadminder-journal-change 1";
 constexpr std::u16string_view kLastLine = u"end";
 
 // Line breaks and backslashes escaped, and whatever Shift_JIS cannot hold as \uXXXX.
@@ -94,7 +97,7 @@ std::optional<long long> ParseNumber(std::u16string_view text) {
 // (most of them) skip the escaping and the encoder.
 class Writer {
  public:
-  Writer() { bytes_.reserve(4096); }
+  explicit Writer(std::size_t expected = 4096) { bytes_.reserve(expected); }
   void Line(std::string_view text) {
     bytes_ += text;
     bytes_ += "\r\n";
@@ -143,7 +146,7 @@ class Writer {
 // The journal's lines as key and value; repeated keys ("created", "setting.*") keep their order.
 class Reader {
  public:
-  bool Load(std::u16string_view text) {
+  bool Load(std::u16string_view text, std::u16string_view first_line) {
     std::size_t start = 0;
     bool first = true;
     bool ended = false;
@@ -153,7 +156,7 @@ class Reader {
       const std::u16string_view line = text.substr(start, end - start);
       start = end + 2;
       if (first) {
-        if (line != kFirstLine) return false;
+        if (line != first_line) return false;
         first = false;
         continue;
       }
@@ -171,6 +174,7 @@ class Reader {
     return ended;
   }
 
+  bool Has(std::u16string_view key) const { return Find(key) != nullptr; }
   const std::u16string* Find(std::u16string_view key) const {
     for (const auto& [name, value] : lines_) {
       if (name == key) return &value;
@@ -222,7 +226,14 @@ constexpr std::string_view kSettingPrefix = "setting.";
 // The entry's fields up to the comment, which a run never touches.
 constexpr int kEntryFields = kHistoryFieldCount - 1;
 
-std::string EntryKey(int index) { return "entry." + std::to_string(index); }
+const std::string& EntryKey(int index) {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> all;
+    for (int i = 0; i < kEntryFields; ++i) all.push_back("entry." + std::to_string(i));
+    return all;
+  }();
+  return keys[static_cast<std::size_t>(index)];
+}
 
 // FNV-1a over the record's bytes, 16 hex digits.
 std::string Checksum(std::string_view bytes) {
@@ -237,18 +248,131 @@ std::string Checksum(std::string_view bytes) {
   return text;
 }
 
+// The check line covers every byte before it: a record cut short or overwritten in part
+// is refused as a whole.
+bool CheckedRecord(std::string_view bytes) {
+  const std::size_t check = bytes.rfind("check=");
+  return check != std::string_view::npos && (check == 0 || bytes[check - 1] == '\n') &&
+         bytes.substr(check) == "check=" + Checksum(bytes.substr(0, check)) + "\r\nend\r\n";
+}
+
+void Close(std::string& bytes) { bytes += "check=" + Checksum(bytes) + "\r\nend\r\n"; }
+
+bool SameBefore(const std::optional<FileBefore>& a, const std::optional<FileBefore>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->path == b->path && a->size == b->size && a->tail == b->tail;
+}
+
+bool SameKeys(const std::vector<std::pair<std::u16string, std::u16string>>& a,
+              const std::vector<std::pair<std::u16string, std::u16string>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].first != b[i].first) return false;
+  }
+  return true;
+}
+
+// Writes a line for each value of `now` that differs from `was`, and brings `was` up to it.
+class ChangeWriter {
+ public:
+  explicit ChangeWriter(Writer& w) : w_(w) {}
+  void Text(std::string_view key, std::u16string& was, const std::u16string& now) {
+    if (was == now) return;
+    w_.Text(key, now);
+    was = now;
+  }
+  void Count(std::string_view key, long long& was, long long now) {
+    if (was == now) return;
+    w_.Count(key, now);
+    was = now;
+  }
+  void Flag(std::string_view key, bool& was, bool now) {
+    if (was == now) return;
+    w_.Count(key, now ? 1 : 0);
+    was = now;
+  }
+  void Bytes(std::string_view key, std::string& was, const std::string& now) {
+    if (was == now) return;
+    w_.Bytes(key, now);
+    was = now;
+  }
+  void Before(std::string_view key, std::optional<FileBefore>& was,
+              const std::optional<FileBefore>& now) {
+    if (SameBefore(was, now)) return;
+    if (now) {
+      w_.Before(key, now);
+    } else {
+      w_.Count(std::string(key) + "_none", 1);
+    }
+    was = now;
+  }
+
+ private:
+  Writer& w_;
+};
+
+// Applies the lines of a change record: a key that is not there keeps its value.
+class ChangeReader {
+ public:
+  explicit ChangeReader(const Reader& r) : r_(r) {}
+  bool Text(std::u16string_view key, std::u16string& out) const {
+    return !r_.Has(key) || r_.Text(key, out);
+  }
+  bool Count(std::u16string_view key, long long& out) const {
+    return !r_.Has(key) || r_.Count(key, out);
+  }
+  bool Flag(std::u16string_view key, bool& out) const {
+    long long value = out ? 1 : 0;
+    if (!Count(key, value)) return false;
+    out = value != 0;
+    return true;
+  }
+  bool Bytes(std::u16string_view key, std::string& out) const {
+    return !r_.Has(key) || r_.Bytes(key, out);
+  }
+  bool Before(std::u16string_view key, std::optional<FileBefore>& out) const {
+    if (r_.Has(std::u16string(key) + u"_none")) {
+      out.reset();
+      return true;
+    }
+    if (!r_.Has(key)) return true;
+    std::optional<FileBefore> read;
+    if (!r_.Before(key, read)) return false;
+    out = std::move(read);
+    return true;
+  }
+
+ private:
+  const Reader& r_;
+};
+
 }  // namespace
 
 std::optional<RunJournal> ParseNewestJournal(std::string_view bytes) {
-  const std::string first = ToUtf8(kFirstLine) + "\r\n";
+  const std::string whole = ToUtf8(kFirstLine) + "\r\n";
+  const std::string change = std::string(kChangeFirstLineBytes) + "\r\n";
   const std::string_view last = "\r\nend\r\n";
+  auto next_start = [&](std::size_t from) {
+    return std::min(bytes.find(whole, from), bytes.find(change, from));
+  };
   std::optional<RunJournal> newest;
-  for (std::size_t start = bytes.find(first); start != std::string_view::npos;
-       start = bytes.find(first, start + 1)) {
+  std::optional<RunJournal> chain;  // the state after the previous record, when it read whole
+  std::size_t start = next_start(0);
+  while (start != std::string_view::npos) {
     const std::size_t end = bytes.find(last, start);
     if (end == std::string_view::npos) break;
-    if (auto record = ParseJournal(bytes.substr(start, end + last.size() - start))) {
-      newest = std::move(record);
+    const std::string_view record = bytes.substr(start, end + last.size() - start);
+    if (record.starts_with(whole)) {
+      chain = ParseJournal(record);
+    } else if (chain) {
+      chain = ParseJournalChange(*chain, record);
+    }
+    if (chain) {
+      newest = chain;
+      start = next_start(end + last.size());
+    } else {
+      // Whatever follows a broken record may start inside it.
+      start = next_start(start + 1);
     }
   }
   return newest;
@@ -283,21 +407,114 @@ std::string FormatJournal(const RunJournal& journal) {
   for (const auto& [key, value] : journal.settings) {
     w.Text(std::string(kSettingPrefix) + ToUtf8(key), value);
   }
-  std::string& bytes = w.bytes();
-  bytes += "check=" + Checksum(bytes) + "\r\nend\r\n";
-  return std::move(bytes);
+  Close(w.bytes());
+  return std::move(w.bytes());
+}
+
+std::string FormatJournalChange(RunJournal& base, const RunJournal& journal) {
+  Writer w(512);
+  w.Line(kChangeFirstLineBytes);
+  ChangeWriter c(w);
+  c.Text("topic_url", base.topic_url, journal.topic_url);
+  c.Text("topic_title", base.topic_title, journal.topic_title);
+  c.Count("next", base.next_msg_no, journal.next_msg_no);
+  c.Count("file_seq", base.file_seq, journal.file_seq);
+  c.Count("file_count", base.file_count, journal.file_count);
+  c.Text("current_file", base.current_file, journal.current_file);
+  c.Count("offset", base.offset, journal.offset);
+  c.Bytes("footer", base.footer, journal.footer);
+  c.Text("index_file", base.index_file, journal.index_file);
+  c.Count("index_size", base.index_size, journal.index_size);
+  c.Before("entering", base.entering, journal.entering);
+  c.Before("entering_index", base.entering_index, journal.entering_index);
+  if (base.created != journal.created) {
+    // The list is given whole.
+    w.Count("created_count", static_cast<long long>(journal.created.size()));
+    for (const auto& file : journal.created) w.Text("created", file);
+    base.created = journal.created;
+  }
+  c.Flag("handled", base.handled, journal.handled);
+  for (std::size_t i = 0; i < std::size(kMatchKeys); ++i) {
+    c.Text(kMatchKeys[i], base.match.*kMatchFields[i], journal.match.*kMatchFields[i]);
+  }
+  c.Flag("match_kind", base.match_kind, journal.match_kind);
+  for (int i = 0; i < kEntryFields; ++i) {
+    c.Text(EntryKey(i), HistoryField(base.entry, i), HistoryField(journal.entry, i));
+  }
+  if (SameKeys(base.settings, journal.settings)) {
+    for (std::size_t i = 0; i < journal.settings.size(); ++i) {
+      const auto& [key, value] = journal.settings[i];
+      if (base.settings[i].second == value) continue;
+      w.Text(std::string(kSettingPrefix) + ToUtf8(key), value);
+      base.settings[i].second = value;
+    }
+  } else {
+    w.Count("settings_count", static_cast<long long>(journal.settings.size()));
+    for (const auto& [key, value] : journal.settings) {
+      w.Text(std::string(kSettingPrefix) + ToUtf8(key), value);
+    }
+    base.settings = journal.settings;
+  }
+  Close(w.bytes());
+  return std::move(w.bytes());
+}
+
+std::optional<RunJournal> ParseJournalChange(const RunJournal& base, std::string_view bytes) {
+  if (!CheckedRecord(bytes)) return std::nullopt;
+  Reader r;
+  if (!r.Load(DecodeSjis(bytes), kChangeFirstLine)) return std::nullopt;
+  const ChangeReader c(r);
+  RunJournal j = base;
+  bool ok = c.Text(u"topic_url", j.topic_url) && c.Text(u"topic_title", j.topic_title) &&
+            c.Count(u"next", j.next_msg_no) && c.Count(u"file_seq", j.file_seq) &&
+            c.Count(u"file_count", j.file_count) && c.Text(u"current_file", j.current_file) &&
+            c.Count(u"offset", j.offset) && c.Bytes(u"footer", j.footer) &&
+            c.Text(u"index_file", j.index_file) && c.Count(u"index_size", j.index_size) &&
+            c.Before(u"entering", j.entering) && c.Before(u"entering_index", j.entering_index) &&
+            c.Flag(u"handled", j.handled) && c.Flag(u"match_kind", j.match_kind);
+  for (std::size_t i = 0; ok && i < std::size(kMatchKeys); ++i) {
+    ok = c.Text(FromUtf8(kMatchKeys[i]), j.match.*kMatchFields[i]);
+  }
+  for (int i = 0; ok && i < kEntryFields; ++i) {
+    ok = c.Text(FromUtf8(EntryKey(i)), HistoryField(j.entry, i));
+  }
+  if (!ok) return std::nullopt;
+
+  long long created = -1;
+  long long settings = -1;
+  if (!c.Count(u"created_count", created) || !c.Count(u"settings_count", settings)) {
+    return std::nullopt;
+  }
+  if (created >= 0) j.created.clear();
+  if (settings >= 0) j.settings.clear();
+  const std::u16string prefix = FromUtf8(kSettingPrefix);
+  for (const auto& [key, value] : r.lines()) {
+    if (key == u"created") {
+      if (created < 0) return std::nullopt;
+      j.created.push_back(value);
+    } else if (key.starts_with(prefix)) {
+      const std::u16string name = key.substr(prefix.size());
+      if (settings >= 0) {
+        j.settings.emplace_back(name, value);
+        continue;
+      }
+      auto known = std::find_if(j.settings.begin(), j.settings.end(),
+                                [&](const auto& setting) { return setting.first == name; });
+      if (known == j.settings.end()) return std::nullopt;
+      known->second = value;
+    }
+  }
+  if ((created >= 0 && j.created.size() != static_cast<std::size_t>(created)) ||
+      (settings >= 0 && j.settings.size() != static_cast<std::size_t>(settings))) {
+    return std::nullopt;
+  }
+  return j;
 }
 
 std::optional<RunJournal> ParseJournal(std::string_view bytes) {
-  // The check line covers every byte before it: a record cut short or overwritten in part
-  // is refused as a whole.
-  const std::size_t check = bytes.rfind("check=");
-  if (check == std::string_view::npos || (check > 0 && bytes[check - 1] != '\n') ||
-      bytes.substr(check) != "check=" + Checksum(bytes.substr(0, check)) + "\r\nend\r\n") {
-    return std::nullopt;
-  }
+  if (!CheckedRecord(bytes)) return std::nullopt;
   Reader r;
-  if (!r.Load(DecodeSjis(bytes))) return std::nullopt;
+  if (!r.Load(DecodeSjis(bytes), kFirstLine)) return std::nullopt;
   RunJournal j;
   long long handled = 0;
   long long match_kind = 1;

@@ -59,9 +59,19 @@ std::u16string JournalPath(std::u16string_view app_dir);
 std::string FormatJournal(const RunJournal& journal);
 // nullopt when the bytes are not one whole record.
 std::optional<RunJournal> ParseJournal(std::string_view bytes);
+
+// A record of only what differs between `base` (the state the file's last record leaves) and
+// `journal`, in the same line format under its own first line; `base` becomes `journal`. After a
+// message little changes, so the record stays small whatever the entry and settings hold.
+std::string FormatJournalChange(RunJournal& base, const RunJournal& journal);
+// `base` with the change record applied; nullopt when the bytes are not one whole change record.
+std::optional<RunJournal> ParseJournalChange(const RunJournal& base, std::string_view bytes);
+
 // The journal file holds records one after another, the newest last (appending is what keeps a
-// record per message cheap; a rename per message costs a flush on ext4). The newest whole one;
-// a record cut short by a kill or a full disk is passed over.
+// record per message cheap; a rename per message costs a flush on ext4): a whole record, then
+// change records, each applying to the state before it. The state after the newest record that
+// reads whole and follows an unbroken chain; a record cut short by a kill or a full disk is
+// passed over, and a change record after it counts only from the next whole record on.
 std::optional<RunJournal> ParseNewestJournal(std::string_view bytes);
 
 }  // namespace threadminder

@@ -10,6 +10,8 @@
 #include "core/board_definition.h"
 #include "core/output_type.h"
 #include "core/template_expansion.h"
+#include "harvest/output_io.h"
+#include "harvest/run_condition.h"
 #include "history/history_store.h"
 #include "text/date_time.h"
 
@@ -53,21 +55,8 @@ struct HarvestRunState {
   // kept for the footer), and the message already written.
   bool footer_due = false;
   std::optional<long long> written_msg_no;
-};
-
-// How an operation of the run that touches files or the network ended; the loop turns a
-// failure into the folder-creation offer or the Abort / Retry / Ignore dialog.
-struct RunCondition {
-  enum class Kind { Ok, PathNotFound, Failed };
-  Kind kind = Kind::Ok;
-  std::u16string text;  // the system's own error text for Failed
-
-  static RunCondition Ok() { return {}; }
-  static RunCondition PathNotFound(std::u16string text = {}) {
-    return {Kind::PathNotFound, std::move(text)};
-  }
-  static RunCondition Failed(std::u16string text) { return {Kind::Failed, std::move(text)}; }
-  bool ok() const { return kind == Kind::Ok; }
+  // current_file held open between its messages; closed when the run leaves the file or ends.
+  KeptOutputFile kept_file;
 };
 
 }  // namespace threadminder

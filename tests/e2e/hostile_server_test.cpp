@@ -192,8 +192,7 @@ TEST_F(HostileServer, EndlessAndInflatingBodiesAreCutAndAskedAgain) {
 
 // A subject holding <@AUTHOR> 1000 times and an author holding <@DATE> 1000 times multiply
 // through the item insertion; the expansion bound keeps the message small.
-// Needs the template expansion's growth bound (8,000,000 characters); enable with it.
-TEST_F(HostileServer, DISABLED_AnAmplifyingPageStaysSmall) {
+TEST_F(HostileServer, AnAmplifyingPageStaysSmall) {
   std::filesystem::copy_file(std::filesystem::path(TM_SOURCE_DIR) / "defs" / "html.out",
                              home.path() / "html.out");
   StartBoard({"--hostile", "amplify:2"});

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "file_size_limit.h"
 #include "run_fixture.h"
@@ -145,6 +146,39 @@ TEST_F(HarvestFailureTest, ErrorDialogIgnoreGoesOnWithAnEmptyPage) {
   // Message 2 is written empty, never as a copy of message 1.
   EXPECT_EQ(Out("log.txt"),
             "H\r\n" + Line(1, "body 1") + Line(2, "") + Line(3, "body 3") + Footer());
+}
+
+// The run holds its output file open from one message to the next; a file removed or replaced
+// meanwhile is started again, never written through the handle to a file without a name.
+TEST_F(HarvestFailureTest, AnOutputFileRemovedOrReplacedDuringTheRunIsStartedAgain) {
+  const std::filesystem::path out = dir.path() / "out/log.txt";
+  const std::filesystem::path other = dir.path() / "out/other.txt";
+  struct {
+    const char* name;
+    std::function<void()> change;
+    std::string kept;  // what the file holds before the run's next message
+  } cases[] = {
+      {"removed", [&] { std::filesystem::remove(out); }, "H\r\n"},
+      {"replaced",
+       [&] {
+         dir.Write("out/other.txt", "other\r\n");
+         std::filesystem::rename(other, out);
+       },
+       "other\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(out);
+    history.entries.clear();
+    form.from = u"1";
+    form.to = u"3";
+    ServeRange(1, 3);
+    during_fetch = [&](const std::u16string& url) {
+      if (url == Url(3)) c.change();
+    };
+    EXPECT_EQ(Run().result, RunResult::Completed);
+    EXPECT_EQ(Out("log.txt"), c.kept + Line(3, "body 3") + Footer());
+  }
 }
 
 TEST_F(HarvestFailureTest, CancelOnTheFirstMessageChangesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "text/cp932.h"
 
@@ -155,6 +156,83 @@ TEST(RunJournalTest, TheNewestWholeRecordOfTheFileCounts) {
       EXPECT_EQ(newest->next_msg_no, c.next) << c.name;
     }
   }
+}
+
+// After the whole record, each record carries only what changed; reading the chain back gives
+// every step's state, whichever kind of value changed.
+TEST(RunJournalTest, ChangeRecordsReadBackToEachStep) {
+  std::vector<RunJournal> steps;
+  RunJournal j = FullJournal();
+  steps.push_back(j);
+  j.next_msg_no = 4002;  // a message: counters, the entry and one setting
+  j.offset += 6000;
+  HistoryField(j.entry, 20) = u"4001";
+  j.settings[1].second = u"4002";
+  steps.push_back(j);
+  j.entering.reset();  // an optional value gone, a list shorter, a title with escapes
+  j.created = {u"/home/u/出力/a.txt"};
+  j.topic_title = u"新しい\r\n題 😀";
+  j.footer = "\xff\0"s;
+  steps.push_back(j);
+  j.entering = FileBefore{u"/home/u/出力/next_014.txt", 5, "ab"};  // back, and new settings keys
+  j.created.clear();
+  j.handled = false;
+  j.match_kind = true;
+  j.settings.emplace_back(u"nooutblank", u"1");
+  steps.push_back(j);
+  steps.push_back(j);  // nothing changed
+
+  RunJournal base = steps[0];
+  std::string file = FormatJournal(steps[0]);
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    const std::string change = FormatJournalChange(base, steps[i]);
+    EXPECT_LT(change.size(), file.size() / 2) << i;
+    ExpectSame(base, steps[i]);
+    file += change;
+    std::optional<RunJournal> read = ParseNewestJournal(file);
+    ASSERT_TRUE(read.has_value()) << i;
+    ExpectSame(*read, steps[i]);
+  }
+}
+
+TEST(RunJournalTest, AChangeCountsOnlyAfterAnUnbrokenChain) {
+  RunJournal first = FullJournal();
+  first.next_msg_no = 7;
+  RunJournal base = first;
+  RunJournal step = first;
+  step.next_msg_no = 8;
+  const std::string whole = FormatJournal(first);
+  const std::string eight = FormatJournalChange(base, step);
+  step.next_msg_no = 9;
+  const std::string nine = FormatJournalChange(base, step);
+  RunJournal other = FullJournal();
+  other.next_msg_no = 20;
+  const std::string restart = FormatJournal(other);
+  struct {
+    const char* name;
+    std::string file;
+    long long next;  // 0: none
+  } cases[] = {
+      {"whole, change, change", whole + eight + nine, 9},
+      {"the last change cut short", whole + eight + nine.substr(0, nine.size() - 3), 8},
+      {"a change alone", eight + nine, 0},
+      {"a change after a broken whole record", whole.substr(0, 200) + eight, 0},
+      {"a change whose step before is missing", whole + nine, 9},  // values, not steps
+      {"a change with one byte changed", whole + eight.substr(0, 35) + "X" + eight.substr(36), 7},
+      {"a broken change, then one after it", whole + eight.substr(0, 40) + nine, 7},
+      {"a broken change, then a whole record", whole + eight.substr(0, 40) + restart, 20},
+      {"a whole record after changes", whole + eight + restart, 20},
+  };
+  for (const auto& c : cases) {
+    std::optional<RunJournal> newest = ParseNewestJournal(c.file);
+    EXPECT_EQ(newest.has_value(), c.next != 0) << c.name;
+    if (newest && c.next != 0) {
+      EXPECT_EQ(newest->next_msg_no, c.next) << c.name;
+    }
+  }
+  // A change record does not read as a whole one, nor the other way round.
+  EXPECT_FALSE(ParseJournal(eight).has_value());
+  EXPECT_FALSE(ParseJournalChange(first, whole).has_value());
 }
 
 }  // namespace
