@@ -42,12 +42,13 @@ struct Piece {
 };
 
 // Each value only where the template holds its tag: inserted values are never searched again.
-std::u16string InsertWithoutRescan(std::u16string_view base, const std::vector<ItemRule>& items,
-                                   const std::vector<std::u16string>& inserted_values) {
+std::u16string InsertWithoutRescan(
+    std::u16string_view base, const std::vector<ItemRule>& items,
+    const std::vector<std::optional<std::u16string>>& inserted_values) {
   std::vector<Piece> pieces{{std::u16string(base), false}};
   for (std::size_t i = 0; i < inserted_values.size(); ++i) {
     const std::u16string& tag = items[i].attr;
-    if (tag.empty()) continue;
+    if (tag.empty() || !inserted_values[i]) continue;
     std::vector<Piece> next;
     for (Piece& piece : pieces) {
       if (piece.inserted || !Has(piece.text, tag)) {
@@ -58,7 +59,7 @@ std::u16string InsertWithoutRescan(std::u16string_view base, const std::vector<I
       for (std::size_t at = FindText(piece.text, tag); at != kNotFound;
            at = FindText(piece.text, tag, from)) {
         next.push_back({piece.text.substr(from, at - from), false});
-        next.push_back({inserted_values[i], true});
+        next.push_back({*inserted_values[i], true});
         from = at + tag.size();
       }
       next.push_back({piece.text.substr(from), false});
@@ -143,16 +144,20 @@ std::u16string ExpandTemplate(std::u16string_view tmpl, std::vector<std::u16stri
     const std::u16string base = out;
     for (std::size_t i = 0; i < count; ++i) {
       const std::u16string& tag = items[i].attr;
-      if (tag.empty() || !Has(out, tag)) continue;
+      // An item without a value leaves its tag for a later item of the same tag, else for the
+      // final strip (a tag not written "<@...>" stays in the text).
+      if (tag.empty() || item_values[i].empty() || !Has(out, tag)) continue;
       const std::size_t found = CountOf(out, tag);
       const std::size_t value_size = inserted(i).size();
       // Checked before the text is built, so no expansion ever holds more than the bound.
       if (value_size > tag.size() &&
           (value_size - tag.size()) >
               (kExpansionBound - std::min(out.size(), kExpansionBound)) / found) {
-        std::vector<std::u16string> values(count);
+        std::vector<std::optional<std::u16string>> values(count);
         for (std::size_t k = 0; k < count; ++k) {
-          if (!items[k].attr.empty() && Has(base, items[k].attr)) values[k] = inserted(k);
+          if (!items[k].attr.empty() && !item_values[k].empty() && Has(base, items[k].attr)) {
+            values[k] = inserted(k);
+          }
         }
         return StripTags(InsertWithoutRescan(base, items, values));
       }
