@@ -146,7 +146,10 @@ TEST_P(Utf8TopicE2eTest, EmojiSurviveByteForByteIntoUtf8Html) {
 }
 
 // utf-8 named in the board definition, and auto read from the board's Content-Type.
-INSTANTIATE_TEST_SUITE_P(BoardCharsets, Utf8TopicE2eTest, ::testing::Values(u"utf-8", u"auto"));
+INSTANTIATE_TEST_SUITE_P(BoardCharsets, Utf8TopicE2eTest, ::testing::Values(u"utf-8", u"auto"),
+                         [](const auto& info) {
+                           return std::u16string_view(info.param) == u"auto" ? "Auto" : "Utf8";
+                         });
 
 // The board's UTF-8 answers, by switch and per request: the header, the page's own <meta> and
 // the characters no Japanese legacy charset holds.
