@@ -1,103 +1,97 @@
-// A UTF-8 topic over real HTTP into the bundled UTF-8 HTML output: emoji and kanji beyond
-// Shift_JIS come out byte for byte. tm-demo-board serves Japanese charsets only, so a small page
-// server of the test's own serves the topic on 127.0.0.1.
+// A UTF-8 topic of tm-demo-board over real HTTP into the bundled UTF-8 HTML output: emoji and
+// kanji beyond Shift_JIS come out byte for byte.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "demo_board_process.h"
 #include "harvest/curl_http_fetcher.h"
 #include "harvest/harvest_run.h"
 #include "support/fake_seams.h"
 #include "support/recording_dialogs.h"
 #include "support/temp_dir.h"
 #include "text/cp932.h"
+#include "text/page_charset.h"
 
 namespace threadminder {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DemoBoardProcess;
 
-const std::string kEmoji = "\xF0\x9F\x98\x80\xF0\x9F\x8D\xA3";  // 😀🍣
-const std::string kRareKanji = "\xF0\xA9\xB8\xBD";              // 𩸽, beyond the BMP
-const std::string kTitle = "\xE9\x87\xA3\xE3\x82\x8A\xE3\x82\xB9\xE3\x83\xAC";  // 釣りスレ
+// Spelled out as bytes, not converted, so the check does not share the board's converter.
+const std::string kGrinning = "\xF0\x9F\x98\x80";  // 😀
+const std::string kSushi = "\xF0\x9F\x8D\xA3";     // 🍣
+const std::string kMaple = "\xF0\x9F\x8D\x81";     // 🍁
+const std::string kCamera = "\xF0\x9F\x93\xB7";    // 📷
+const std::string kYoshi = "\xF0\xA0\xAE\xB7";     // 𠮷, outside JIS X 0208
+const std::string kHokke = "\xF0\xA9\xB8\xBD";     // 𩸽
 
-std::string Body(int mid) {
-  return "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAE" + kRareKanji + " " + kEmoji + " #" +
-         std::to_string(mid) + "<br>&lt;ok&gt;";
-}
-
-std::string PageOf(int mid) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + kTitle +
-         "</title></head><body><h1 class=\"t\">" + kTitle +
-         "</h1><div class=\"m\"><span "
-         "class=\"s\">Re: " +
-         kEmoji +
-         "</span><span class=\"a\">\xE5\x90\x8D\xE7\x84\xA1\xE3\x81"
-         "\x97</span><span class=\"d\">2024/01/0" +
-         std::to_string(mid) + " 12:00</span><div class=\"b\">" + Body(mid) +
-         "</div></div></body></html>";
-}
-
-// The pages of one topic, UTF-8, on a free port of 127.0.0.1 while the object lives.
-class Utf8PageServer {
- public:
-  Utf8PageServer() {
-    server_.Get("/read", [](const httplib::Request& req, httplib::Response& res) {
-      const int mid = req.has_param("mid") ? std::stoi(req.get_param_value("mid")) : 0;
-      if (mid < 1 || mid > 3) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(PageOf(mid), "text/html; charset=UTF-8");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ > 0) thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~Utf8PageServer() {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = -1;
+// What the UTF-8 topic adds to each of its first messages: an emoji ending the subject and a
+// sentence ending the body.
+struct Addition {
+  int mid;
+  std::string subject_emoji;
+  std::string sentence;
 };
+
+std::vector<Addition> Additions() {
+  return {
+      {1, kSushi, ToUtf8(u"港の食堂で") + kHokke + ToUtf8(u"の塩焼きとお寿司") + kSushi},
+      {2, kMaple, ToUtf8(u"紅葉") + kMaple + ToUtf8(u"が見頃でした")},
+      {3, kCamera, ToUtf8(u"写真") + kCamera + ToUtf8(u"はまた今度")},
+      {4, kGrinning, kYoshi + ToUtf8(u"野家で朝ごはん") + kGrinning},
+  };
+}
 
 std::string FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-constexpr char16_t kBoard[] =
-    u"[basic]\r\nname=UTF-8 board\r\nmsgstr=mid\r\ncharset=auto\r\nitem_cnt=5\r\n"
-    u"[item1]\r\nname=タイトル\r\nbf_from=<h1 class=\"t\">\r\naf_from=</h1>\r\nattr=<@TITLE>\r\n"
-    u"[item2]\r\nname=題名\r\nbf_from=<span class=\"s\">\r\naf_from=</span>\r\n"
-    u"attr=<@SUBJECT>\r\n"
-    u"[item3]\r\nname=投稿者\r\nbf_from=<span class=\"a\">\r\naf_from=</span>\r\n"
-    u"attr=<@AUTHOR>\r\n"
-    u"[item4]\r\nname=投稿年月日\r\nbf_from=<span class=\"d\">\r\naf_from=</span>\r\n"
-    u"attr=<@DATE>\r\n"
-    u"[item5]\r\nname=本文\r\nbf_from=<div class=\"b\">\r\naf_from=</div>\r\nattr=<@BODY>\r\n";
+// The demo board's layout; `charset` is the only key that tells the pages' encoding.
+std::u16string BoardDefinition(std::u16string_view charset) {
+  return u"[basic]\r\nname=デモ掲示板\r\nmsgstr=mid\r\ncharset=" + std::u16string(charset) +
+         u"\r\nitem_cnt=5\r\n"
+         u"[item1]\r\nname=タイトル\r\nbf_from=<h1 class=\"topic\">\r\naf_from=</h1>\r\n"
+         u"attr=<@TITLE>\r\n"
+         u"[item2]\r\nname=題名\r\nbf_from=<td class=\"subject\">\r\naf_from=</td>\r\n"
+         u"attr=<@SUBJECT>\r\n"
+         u"[item3]\r\nname=投稿者\r\nbf_from=<td class=\"author\">\r\naf_from=</td>\r\n"
+         u"attr=<@AUTHOR>\r\n"
+         u"[item4]\r\nname=投稿年月日\r\nbf_from=<td class=\"date\">\r\naf_from=</td>\r\n"
+         u"attr=<@DATE>\r\n"
+         u"[item5]\r\nname=本文\r\nbf_from=<div class=\"body\">\r\naf_from=</div>\r\n"
+         u"attr=<@BODY>\r\n";
+}
 
-TEST(Utf8TopicE2eTest, EmojiSurviveByteForByteIntoUtf8Html) {
-  Utf8PageServer server;
-  ASSERT_GT(server.port(), 0);
+// The part of the output file that holds message `mid` (up to the next message's anchor).
+std::string MessageBlock(const std::string& out, int mid) {
+  const std::string anchor = "<a name=\"" + std::to_string(mid) + "\">";
+  const size_t begin = out.find(anchor);
+  if (begin == std::string::npos) return "";
+  const size_t end = out.find("<a name=\"", begin + anchor.size());
+  return out.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+class Utf8TopicE2eTest : public ::testing::TestWithParam<const char16_t*> {};
+
+TEST_P(Utf8TopicE2eTest, EmojiSurviveByteForByteIntoUtf8Html) {
+  DemoBoardProcess board({"--encoding", "utf8", "--messages", "4"});
+  ASSERT_TRUE(board.ok()) << board.error();
   testing::TempDir dir;
-  dir.Write("utf8.bbs", EncodeSjis(kBoard));
+  dir.Write("utf8.bbs", EncodeSjis(BoardDefinition(GetParam())));
   dir.Write("html-utf8.out", FileBytes(fs::path(TM_SOURCE_DIR) / "defs" / "html-utf8.out"));
   fs::create_directories(dir.path() / "out");
 
   MainSettings form;
-  form.url1 = u"http://127.0.0.1:" + FromUtf8(std::to_string(server.port())) + u"/read?mid=";
+  form.url1 = FromUtf8(board.MessageUrl1());
   form.from = u"1";
-  form.to = u"3";
+  form.to = u"4";
   form.maxmsg = false;
   form.topictofilename = false;
   form.outfile = dir.dir() + u"out/topic.html";
@@ -108,7 +102,7 @@ TEST(Utf8TopicE2eTest, EmojiSurviveByteForByteIntoUtf8Html) {
   form.devidecnt = u"1000";
   form.devidefilesize = u"1000";
   form.createtitleindex = true;
-  form.board = {u"utf8.bbs", u"UTF-8 board", u"http://127.0.0.1/", u"", u"mid", u"1"};
+  form.board = {u"utf8.bbs", u"デモ掲示板", FromUtf8(board.base_url()), u"", u"mid", u"1"};
   form.output = {u"html-utf8.out", u"HTML UTF-8", u"html", u"utf-8"};
   AppLocation where;
   where.app_dir = dir.dir();
@@ -129,20 +123,70 @@ TEST(Utf8TopicE2eTest, EmojiSurviveByteForByteIntoUtf8Html) {
 
   EXPECT_EQ(summary.result, RunResult::Completed);
   for (const auto& box : dialogs.Boxes()) ADD_FAILURE() << ToUtf8(box.text);
+  EXPECT_EQ(board.StatNumber("requests"), 4);
   const std::string out = dir.Read("out/topic.html");
+  EXPECT_TRUE(IsValidUtf8(out));
   EXPECT_NE(out.find("charset=UTF-8"), std::string::npos);
-  EXPECT_NE(out.find("<title>" + kTitle + "</title>"), std::string::npos) << out;
-  for (int mid = 1; mid <= 3; ++mid) {
-    EXPECT_NE(out.find("<div class=\"body\">" + Body(mid) + "</div>"), std::string::npos)
-        << mid << "\n"
-        << out;
+  EXPECT_NE(out.find("<title>" + ToUtf8(u"【デモ】週末のおでかけ情報交換スレ") + "</title>"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\xEF\xBF\xBD"), std::string::npos) << "U+FFFD in\n" << out;
+  const std::string index = dir.Read("out/topic_idx.html");
+  for (const Addition& a : Additions()) {
+    const std::string block = MessageBlock(out, a.mid);
+    EXPECT_NE(block.find(" " + a.subject_emoji + "</b>"), std::string::npos) << a.mid << "\n"
+                                                                             << out;
+    EXPECT_NE(block.find("<br>" + a.sentence), std::string::npos) << a.mid << "\n" << out;
+    EXPECT_NE(index.find(" " + a.subject_emoji + "</a>"), std::string::npos) << a.mid << "\n"
+                                                                             << index;
   }
-  EXPECT_NE(out.find("<b>Re: " + kEmoji + "</b>"), std::string::npos);
   // The footer slot stays 200 bytes at the end.
   ASSERT_GE(out.size(), 200u);
   EXPECT_NE(out.substr(out.size() - 200).find("</html>"), std::string::npos);
-  const std::string index = dir.Read("out/topic_idx.html");
-  EXPECT_NE(index.find("Re: " + kEmoji), std::string::npos) << index;
+}
+
+// utf-8 named in the board definition, and auto read from the board's Content-Type.
+INSTANTIATE_TEST_SUITE_P(BoardCharsets, Utf8TopicE2eTest, ::testing::Values(u"utf-8", u"auto"),
+                         [](const auto& info) {
+                           return std::u16string_view(info.param) == u"auto" ? "Auto" : "Utf8";
+                         });
+
+// The board's UTF-8 answers, by switch and per request: the header, the page's own <meta> and
+// the characters no Japanese legacy charset holds.
+TEST(DemoBoardUtf8Test, PagesAreUtf8WithMatchingHeaderAndMeta) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string target;
+    std::string expected;  // bytes the page must hold
+  };
+  const Case cases[] = {
+      {{"--encoding", "utf8"},
+       "/board/read?topic=demo&mid=3&enc=bogus",
+       ToUtf8(u"写真") + kCamera + ToUtf8(u"はまた今度")},
+      {{}, "/board/read?topic=demo&mid=4&enc=utf8", kYoshi + ToUtf8(u"野家で朝ごはん") + kGrinning},
+      {{},
+       "/board/read?topic=demo&mid=2&enc=utf8",
+       "<td class=\"subject\">" + ToUtf8(u"温泉旅行のおすすめ ") + kMaple + "</td>"},
+      {{"--encoding", "utf8"}, "/", "enc=utf8\">UTF-8</a>"},
+  };
+  for (const Case& c : cases) {
+    DemoBoardProcess board(c.args);
+    ASSERT_TRUE(board.ok()) << board.error();
+    const std::string answer = testing::RawHttpGet(board.port(), c.target);
+    const size_t head_end = answer.find("\r\n\r\n");
+    ASSERT_NE(head_end, std::string::npos) << c.target << "\n" << answer;
+    const std::string head = answer.substr(0, head_end);
+    const std::string page = answer.substr(head_end + 4);
+    EXPECT_NE(head.find(" 200 "), std::string::npos) << c.target << "\n" << head;
+    EXPECT_NE(head.find("Content-Type: text/html; charset=UTF-8"), std::string::npos)
+        << c.target << "\n"
+        << head;
+    EXPECT_NE(page.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"),
+              std::string::npos)
+        << c.target;
+    EXPECT_TRUE(IsValidUtf8(page)) << c.target;
+    EXPECT_NE(page.find(c.expected), std::string::npos) << c.target << "\n" << page;
+  }
 }
 
 }  // namespace

@@ -29,6 +29,16 @@ constexpr std::array<std::u16string_view, 10> kSentences = {
     u"次の連休にもう一度行く予定です。",
 };
 
+// The additions of a UTF-8 topic: emoji and kanji outside JIS X 0208 (𠮷, 𩸽), all beyond the
+// BMP, so a client that drops a surrogate half or narrows to Shift_JIS shows it.
+constexpr std::array<std::u16string_view, 4> kEmoji = {u"😀", u"🍣", u"🍁", u"📷"};
+constexpr std::array<std::u16string_view, 4> kBeyondSjisSentences = {
+    u"𠮷野家で朝ごはん😀",
+    u"港の食堂で𩸽の塩焼きとお寿司🍣",
+    u"紅葉🍁が見頃でした",
+    u"写真📷はまた今度",
+};
+
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 std::u16string Number(long long value) { return Ascii(std::to_string(value)); }
@@ -73,7 +83,7 @@ std::u16string Notice(std::u16string_view text, std::u16string_view charset) {
 
 }  // namespace
 
-Message MakeMessage(long long number) {
+Message MakeMessage(long long number, bool beyond_sjis) {
   Message message;
   message.number = number;
   const auto pick = [number](const auto& list, long long salt) {
@@ -98,6 +108,11 @@ Message MakeMessage(long long number) {
   if (number % 7 == 0) {
     const std::u16string url = u"https://www.example.com/spot/" + Number(number);
     message.body += u"<br>参考：<a href=\"" + url + u"\" target=\"_blank\">" + url + u"</a>";
+  }
+  if (beyond_sjis) {
+    const auto turn = static_cast<size_t>(number % 4);
+    message.subject += u" " + std::u16string(kEmoji[turn]);
+    message.body += u"<br>" + std::u16string(kBeyondSjisSentences[turn]);
   }
   return message;
 }
@@ -128,7 +143,7 @@ std::u16string MessagePage(const Message& m, long long newest, std::u16string_vi
   return page;
 }
 
-std::u16string TopPage(long long newest, std::u16string_view charset) {
+std::u16string TopPage(long long newest, std::u16string_view charset, bool utf8_link) {
   std::u16string page = Head(kBoardName, charset);
   page += u"<h1>" + std::u16string(kBoardName) + u"</h1>\n<ul>\n";
   page += u"<li><a href=\"/board/read?topic=demo&amp;mid=1\">" + std::u16string(kTopicTitle) +
@@ -136,7 +151,9 @@ std::u16string TopPage(long long newest, std::u16string_view charset) {
   page +=
       u"</ul>\n<p>文字コード：<a href=\"/board/read?topic=demo&amp;mid=1&amp;enc=euc\">EUC-JP</a> "
       u"<a href=\"/board/read?topic=demo&amp;mid=1&amp;enc=sjis\">Shift_JIS</a> "
-      u"<a href=\"/board/read?topic=demo&amp;mid=1&amp;enc=jis\">ISO-2022-JP</a></p>\n";
+      u"<a href=\"/board/read?topic=demo&amp;mid=1&amp;enc=jis\">ISO-2022-JP</a>";
+  if (utf8_link) page += u" <a href=\"/board/read?topic=demo&amp;mid=1&amp;enc=utf8\">UTF-8</a>";
+  page += u"</p>\n";
   page += u"</body>\n</html>\n";
   return page;
 }

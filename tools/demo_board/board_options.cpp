@@ -70,7 +70,8 @@ const char* BoardUsage() {
   return "usage: tm-demo-board [switches]\n"
          "  --port N            port on 127.0.0.1 (0 = any free port; default 8480)\n"
          "  --messages N        messages in the topic (default 300)\n"
-         "  --encoding E        euc | sjis | jis (default euc; a request may add &enc=E)\n"
+         "  --encoding E        euc | sjis | jis | utf8 (default euc; a request may add &enc=E);\n"
+         "                      utf8 pages also hold emoji and kanji Shift_JIS cannot\n"
          "  --busy N[:C]        message N answers busy C times first (default 1)\n"
          "  --busy-every K      every K-th page request answers busy\n"
          "  --empty N[:C]       message N answers with an empty body (C times; default always)\n"
@@ -138,6 +139,8 @@ bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& optio
         options.encoding = PageEncoding::Sjis;
       } else if (value == "jis") {
         options.encoding = PageEncoding::Jis;
+      } else if (value == "utf8") {
+        options.encoding = PageEncoding::Utf8;
       } else {
         return bad();
       }

@@ -7,7 +7,7 @@
 
 namespace threadminder::demo {
 
-enum class PageEncoding { Euc, Sjis, Jis };
+enum class PageEncoding { Euc, Sjis, Jis, Utf8 };
 
 // Answers no well-behaved server gives, for the client's robustness tests.
 enum class Hostile {

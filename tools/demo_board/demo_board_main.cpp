@@ -138,6 +138,7 @@ PageEncoding RequestEncoding(const httplib::Request& req, PageEncoding fallback)
   if (enc == "euc") return PageEncoding::Euc;
   if (enc == "sjis") return PageEncoding::Sjis;
   if (enc == "jis") return PageEncoding::Jis;
+  if (enc == "utf8") return PageEncoding::Utf8;
   return fallback;
 }
 
@@ -206,6 +207,7 @@ void ServeMessage(const BoardOptions& options, BoardState& state, const httplib:
                   httplib::Response& res) {
   const PageEncoding encoding = RequestEncoding(req, options.encoding);
   const std::u16string charset = Ascii(CharsetName(encoding));
+  const bool beyond_sjis = encoding == PageEncoding::Utf8;
   long long mid = 0;
   if (req.get_param_value("topic") != "demo") {
     SendPage(res, MissingPage(0, charset), encoding, 404);
@@ -220,7 +222,7 @@ void ServeMessage(const BoardOptions& options, BoardState& state, const httplib:
     const std::u16string page =
         turn->kind == Hostile::Amplify
             ? AmplifyingPage(mid, visit.newest, charset)
-            : MessagePage(MakeMessage(std::max(mid, 1LL)), visit.newest, charset);
+            : MessagePage(MakeMessage(std::max(mid, 1LL), beyond_sjis), visit.newest, charset);
     ServeHostile(turn->kind, req, res, EncodePage(page, encoding),
                  std::string("text/html; charset=") + CharsetName(encoding), g_stopping);
     return;
@@ -253,7 +255,7 @@ void ServeMessage(const BoardOptions& options, BoardState& state, const httplib:
     SendPage(res, MissingPage(mid, charset), encoding, 404);
     return;
   }
-  SendPage(res, MessagePage(MakeMessage(mid), visit.newest, charset), encoding);
+  SendPage(res, MessagePage(MakeMessage(mid, beyond_sjis), visit.newest, charset), encoding);
 }
 
 // One file of the --site folder. Only plain relative paths are served: nothing outside it.
@@ -302,7 +304,9 @@ void AddRoutes(httplib::Server& server, const BoardOptions& options, BoardState&
   LimitCompression(server, options.compress);
   server.Get("/", [&](const httplib::Request& req, httplib::Response& res) {
     const PageEncoding encoding = RequestEncoding(req, options.encoding);
-    SendPage(res, TopPage(state.Newest(), Ascii(CharsetName(encoding))), encoding);
+    SendPage(res,
+             TopPage(state.Newest(), Ascii(CharsetName(encoding)), encoding == PageEncoding::Utf8),
+             encoding);
   });
   server.Get("/board/read", [&](const httplib::Request& req, httplib::Response& res) {
     ServeMessage(options, state, req, res);

@@ -92,6 +92,8 @@ std::string EncodePage(std::u16string_view text, PageEncoding encoding) {
     case PageEncoding::Jis:
       // ISO-2022-JP has no half-width kana.
       return SjisToJis(EncodeSjis(WidenKatakana(text)));
+    case PageEncoding::Utf8:
+      return ToUtf8(text);
     case PageEncoding::Euc:
       break;
   }
@@ -104,6 +106,8 @@ const char* CharsetName(PageEncoding encoding) {
       return "Shift_JIS";
     case PageEncoding::Jis:
       return "ISO-2022-JP";
+    case PageEncoding::Utf8:
+      return "UTF-8";
     case PageEncoding::Euc:
       break;
   }
