@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace threadminder;
-  const std::u16string path = FromPath(fuzz::WriteScratch("definition.bbs", fuzz::Bytes(data, size)));
+  const std::u16string path =
+      FromPath(fuzz::WriteScratch("definition.bbs", fuzz::Bytes(data, size)));
 
   // A value is one line: it never holds a line break.
   for (const char16_t* key : {u"name", u"item_cnt", u"bf_from", u"html2"}) {

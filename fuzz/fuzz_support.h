@@ -42,7 +42,7 @@ inline std::u16string Units(std::string_view bytes) {
   std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          static_cast<unsigned char>(bytes[i + 1]) << 8));
+                                         static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   return text;
 }
@@ -66,12 +66,12 @@ inline std::filesystem::path WriteScratch(const std::string& name, std::string_v
 }
 
 // A property that must hold: a report libFuzzer stops at, with what failed.
-#define TM_FUZZ_CHECK(condition)                                                  \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
+#define TM_FUZZ_CHECK(condition)                                                         \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       ::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-      ::abort();                                                                 \
-    }                                                                            \
+      ::abort();                                                                         \
+    }                                                                                    \
   } while (0)
 
 }  // namespace threadminder::fuzz

@@ -1,8 +1,8 @@
 // ExpandTemplate with arbitrary templates, item values, item tags and replacement rules, two
 // expansions in a row as one message's header and body (the rules compound across them).
 // Input, Shift_JIS: template NUL values NUL tags NUL rules, where values and tags are one a line
-// and a rule is a line "bf<TAB>af<TAB>timing". Run with a memory limit (fuzz/template_fuzz.options):
-// an expansion that grows without bound is a finding.
+// and a rule is a line "bf<TAB>af<TAB>timing". Run with a memory limit
+// (fuzz/template_fuzz.options): an expansion that grows without bound is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parts[3].empty()) {
     for (const std::u16string& line : Split(DecodeSjis(parts[3]), u'\n')) {
       const auto fields = Split(line, u'\t');
-      rules.push_back({fields[0], fields.size() > 1 ? fields[1] : u"",
-                       fields.size() > 2 ? fields[2] : u"0"});
+      rules.push_back(
+          {fields[0], fields.size() > 1 ? fields[1] : u"", fields.size() > 2 ? fields[2] : u"0"});
     }
   }
   const TemplateContext context{u"http://127.0.0.1/read?mid=", u"", u"board", u"http://127.0.0.1/",
