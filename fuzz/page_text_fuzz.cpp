@@ -103,19 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TM_FUZZ_CHECK(sjis == ascii && euc == ascii && jis == ascii);
   }
 
-  // Any UTF-16 text: what code page 932 holds comes back, everything else is '?'.
+  // Any UTF-16 text, one character at a time: what code page 932 holds comes back as itself,
+  // anything else as one other character ('?' or a look-alike such as ￠ for ¢).
   const std::u16string text = fuzz::Units(bytes);
   const std::string encoded = EncodeSjis(text);
   TM_FUZZ_CHECK(SjisByteCount(text) == encoded.size());
-  std::u16string expected;
   std::size_t width = 0;
-  for (char16_t c : text) {
-    const bool held = SjisCanHold(c);
-    expected.push_back(held ? c : u'?');
-    width += held ? static_cast<std::size_t>(SjisWidth(c)) : 1;
-  }
+  for (char16_t c : text) width += static_cast<std::size_t>(SjisWidth(c));
   TM_FUZZ_CHECK(width == encoded.size());
-  TM_FUZZ_CHECK(DecodeSjis(encoded) == expected);
+  const std::u16string back = DecodeSjis(encoded);
+  TM_FUZZ_CHECK(back.size() == text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    TM_FUZZ_CHECK((back[i] == text[i]) == SjisCanHold(text[i]));
+  }
 
   // UTF-8 at the edges: well-formed text round-trips; malformed bytes never crash.
   bool well_formed = true;

@@ -53,8 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string header =
       ExpandTemplate(tmpl, values, items, rules, 12, 4, u"/tmp/out/a b.html", context);
   const std::u16string body = ExpandTemplate(tmpl, values, items, rules, 13, 0, {}, context);
-  // Without a tag opening there is nothing to expand or strip.
-  if (tmpl.find(u"<@") == std::u16string::npos) TM_FUZZ_CHECK(header == tmpl && body == tmpl);
+  // Without a tag opening there is nothing to expand or strip (item tags, like every tag of
+  // the bundled definitions, begin with "<@" here; a definition may choose other text).
+  bool tags_open = true;
+  for (const ItemRule& item : items) tags_open = tags_open && item.attr.starts_with(u"<@");
+  if (tags_open && tmpl.find(u"<@") == std::u16string::npos) {
+    TM_FUZZ_CHECK(header == tmpl && body == tmpl);
+  }
   (void)StripTags(tmpl);
   return 0;
 }
