@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "app/definition_lists.h"
 #include "core/app_info.h"
@@ -75,14 +74,14 @@ AppPaths MakeAppPaths(std::u16string_view app_dir) {
 
 std::u16string FindBundledDefsDir() {
   std::error_code ec;
-  std::vector<fs::path> candidates;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back(exe.parent_path() / ".." / "share" / "threadminder" / "defs");
-  candidates.push_back(fs::path(TM_SOURCE_DIR) / "defs");
-  for (const auto& candidate : candidates) {
-    if (fs::is_directory(candidate, ec)) return FromPath(candidate.lexically_normal());
-  }
-  return u"";
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return u"";
+  // Beside the program as installed; the build tree links the same place to the sources' defs/,
+  // which the real path names.
+  const fs::path candidate = exe.parent_path() / ".." / "share" / "threadminder" / "defs";
+  if (!fs::is_directory(candidate, ec)) return u"";
+  const fs::path real = fs::canonical(candidate, ec);
+  return FromPath(ec ? candidate.lexically_normal() : real);
 }
 
 int CopyBundledDefinitions(std::u16string_view bundled_dir, std::u16string_view app_dir) {

@@ -22,8 +22,8 @@ struct AppPaths {
 std::u16string ResolveAppDir(const std::optional<std::u16string>& home_option);
 AppPaths MakeAppPaths(std::u16string_view app_dir);
 
-// The folder of the bundled definitions: <exe dir>/../share/threadminder/defs when installed,
-// else the source tree's defs/ for a build-tree program; "" when neither exists.
+// The folder of the bundled definitions, <exe dir>/../share/threadminder/defs with links
+// resolved (in a build tree a link to the sources' defs/); "" when it does not exist.
 std::u16string FindBundledDefsDir();
 // Copies every *.bbs and *.out file of `bundled_dir` into `app_dir` (existing files are kept);
 // the number copied.

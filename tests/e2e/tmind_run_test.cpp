@@ -187,30 +187,30 @@ TEST_F(TmindRun, BusyPagesAreFetchedAgain) {
   }
 }
 
-// Real two-second pauses between unusable answers: one test, kept short. Message 3 first
-// streams 20 MB, which counts as unusable like an empty answer.
-TEST_F(TmindRun, EmptyOrOversizedAnswersAreRetriedThenGivenUp) {
-  StartBoard({"--empty", "2:1", "--oversized", "3:20000000:1", "--empty", "4"});
-  TmindResult r = Tmind(RunArgs({"--from", "1", "--to", "6", "--out", OutPath("empty.txt")}),
+// Real two-second pauses between unusable answers: one test, kept short, one retry each (the
+// ten retries and the giving up are shown with a fake pump). Message 3 first streams 20 MB,
+// which counts as unusable like an empty answer.
+TEST_F(TmindRun, EmptyOrOversizedAnswersAreRetried) {
+  StartBoard({"--empty", "2:1", "--oversized", "3:20000000:1"});
+  TmindResult r = Tmind(RunArgs({"--from", "1", "--to", "4", "--out", OutPath("empty.txt")}),
                         std::chrono::seconds(120));
-  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(board->StatNumber("mid.2"), 2);
   EXPECT_EQ(board->StatNumber("mid.3"), 2);
-  EXPECT_EQ(board->StatNumber("mid.4"), 11);
   EXPECT_NE(r.err.find("msg( 2 ) 取得中 - 原因不明のエラーにより再試行(1/10)\n"),
             std::string::npos);
   EXPECT_NE(r.err.find("msg( 3 ) 取得中 - 原因不明のエラーにより再試行(1/10)\n"),
             std::string::npos);
-  EXPECT_NE(r.err.find("tmind: 原因不明のエラーが発生したためデータの取得に失敗しました\n"
-                       "ネットワークに接続されていない、もしくは切断された可能性があります\n"),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err.find("再試行(2/10)"), std::string::npos) << r.err;
   const std::string out = Out("empty.txt");
   EXPECT_NE(out.find(EncodeSjis(u"\r\n3|紅葉の見頃について|")), std::string::npos);
-  EXPECT_EQ(out.find("\r\n3|"), out.rfind("\r\n3|"));
-  EXPECT_EQ(out.find("\r\n4|"), std::string::npos);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string line = "\r\n" + std::to_string(n) + "|";
+    EXPECT_NE(out.find(line), std::string::npos) << n;
+    EXPECT_EQ(out.find(line), out.rfind(line)) << n;
+  }
   EXPECT_TRUE(out.ends_with(FooterSlot()));
-  EXPECT_EQ(Setting(u"from"), u"4");
+  EXPECT_EQ(Setting(u"from"), u"5");
 }
 
 // Time-outs are retried --retry times; then --no aborts, and a later --yes run retries and
