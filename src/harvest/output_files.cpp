@@ -10,6 +10,7 @@
 #include "harvest/footer_slot.h"
 #include "harvest/output_io.h"
 #include "harvest/output_links.h"
+#include "harvest/same_text.h"
 #include "text/output_charset.h"
 
 namespace threadminder {
@@ -172,7 +173,7 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
 }  // namespace
 
 bool WillEnterFile(const HarvestRunState& run, std::u16string_view target, bool first_message) {
-  if (first_message || !run.footer_due || run.current_file != target) return true;
+  if (first_message || !run.footer_due || !SameText(run.current_file, target)) return true;
   // The file held open answers without a look-up of its path.
   const OutputFile& kept = run.kept_file.file();
   return kept.IsOpenOn(target) ? !run.kept_file.StillLinkedFor(run.msg_no) : !PathExists(target);
@@ -182,7 +183,7 @@ RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool fir
   const std::u16string target = OutputFileName(form, run.file_seq, run.file_count, false);
 
   // Leaving a file the run has written to: it gets its footer before anything else happens.
-  if (run.footer_due && run.current_file != target) {
+  if (run.footer_due && !SameText(run.current_file, target)) {
     // The file the series moves on to; a date split going back to an older file has none.
     const std::u16string_view next =
         run.file_seq > run.prev_file_seq ? std::u16string_view(target) : std::u16string_view();
