@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -77,6 +78,21 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   constexpr std::string_view kName = "retry-after:";
   if (StartsWithNoCase(line, "http/")) {
     transfer->retry_after.clear();
+  } else if (StartsWithNoCase(line, "content-length:")) {
+    // Room for the body at once instead of growing it chunk by chunk; only a hint, as a
+    // compressed body grows past it and a redirect's length means nothing for the last answer.
+    line.remove_prefix(15);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), length);
+    (void)end;
+    if (error == std::errc() && length > transfer->body.capacity()) {
+      try {
+        transfer->body.reserve(std::min(length, kFetchKeepBytes));
+      } catch (...) {
+        // The body then grows as it comes.
+      }
+    }
   } else if (StartsWithNoCase(line, kName)) {
     line.remove_prefix(kName.size());
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);

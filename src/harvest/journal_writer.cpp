@@ -13,6 +13,7 @@
 #include "harvest/output_files.h"
 #include "harvest/output_io.h"
 #include "harvest/run_start_up.h"
+#include "harvest/same_text.h"
 #include "text/cp932.h"
 #include "text/path_text.h"
 
@@ -25,9 +26,9 @@ namespace fs = std::filesystem;
 // is written after every message, grow with it.
 void KeepTrackedCreated(RunJournal& journal) {
   auto tracked = [&](const std::u16string& path) {
-    return path == journal.current_file || path == journal.index_file ||
-           (journal.entering && path == journal.entering->path) ||
-           (journal.entering_index && path == journal.entering_index->path);
+    return SameText(path, journal.current_file) || SameText(path, journal.index_file) ||
+           (journal.entering && SameText(path, journal.entering->path)) ||
+           (journal.entering_index && SameText(path, journal.entering_index->path));
   };
   std::erase_if(journal.created, [&](const std::u16string& path) { return !tracked(path); });
 }
@@ -167,7 +168,7 @@ void RecordStopState(RunContext& context, long long next_start) {
   // templates).
   AssignSettingsKeys(form, journal.settings);
   for (auto& [key, value] : journal.settings) {
-    if (key == u"from") value = NumberText(static_cast<double>(next_start));
+    if (SameText(key, u"from")) value = NumberText(static_cast<double>(next_start));
   }
 }
 
@@ -224,7 +225,7 @@ RunCondition JournalAfterMessage(RunContext& context) {
   }
 
   const std::u16string index = IndexFileOf(context);
-  const bool was_absent = journal.index_file == index && journal.index_size < 0;
+  const bool was_absent = SameText(journal.index_file, index) && journal.index_size < 0;
   journal.index_file = index;
   journal.index_size = index.empty() ? -1 : SizeOrAbsent(index);
   if (was_absent && journal.index_size >= 0) {

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "harvest/footer_slot.h"
 #include "harvest/output_io.h"
 #include "harvest/output_links.h"
+#include "harvest/same_text.h"
 #include "text/output_charset.h"
 
 namespace threadminder {
@@ -102,7 +104,7 @@ RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16s
 
 // Puts `bytes` in front of the blank slot at the end of `path`.
 RunCondition WriteBeforeSlotOpen(HarvestRunState& run, std::u16string_view path,
-                                 const std::string& bytes) {
+                                 std::string bytes) {
   const bool was_open = run.kept_file.file().IsOpenOn(path);
   if (RunCondition opened = OpenKept(run, path); !opened.ok()) return opened;
   OutputFile& file = run.kept_file.file();
@@ -111,7 +113,8 @@ RunCondition WriteBeforeSlotOpen(HarvestRunState& run, std::u16string_view path,
       was_open && file.KnownSize() ? file.KnownSize() : file.Size();
   if (!size) return SizeUnknown(path);
   const std::uint64_t offset = *size >= kFooterSlot ? *size - kFooterSlot : *size;
-  if (RunCondition written = file.Write(bytes + BlankSlot(), offset); !written.ok()) {
+  bytes += BlankSlot();  // in place: the message is not copied again
+  if (RunCondition written = file.Write(bytes, offset); !written.ok()) {
     file.Truncate(*size);
     if (offset < *size) file.Write(BlankSlot(), offset);  // the slot as it was
     return written;
@@ -119,9 +122,8 @@ RunCondition WriteBeforeSlotOpen(HarvestRunState& run, std::u16string_view path,
   return RunCondition::Ok();
 }
 
-RunCondition WriteBeforeSlot(HarvestRunState& run, std::u16string_view path,
-                             const std::string& bytes) {
-  return ClosedOnFailure(run, WriteBeforeSlotOpen(run, path, bytes));
+RunCondition WriteBeforeSlot(HarvestRunState& run, std::u16string_view path, std::string bytes) {
+  return ClosedOnFailure(run, WriteBeforeSlotOpen(run, path, std::move(bytes)));
 }
 
 // Appends `bytes` to `path` in one write; a write that fails is cut off again.
@@ -171,7 +173,7 @@ RunCondition FillFooterSlot(HarvestRunState& run, const MainSettings& form,
 }  // namespace
 
 bool WillEnterFile(const HarvestRunState& run, std::u16string_view target, bool first_message) {
-  if (first_message || !run.footer_due || run.current_file != target) return true;
+  if (first_message || !run.footer_due || !SameText(run.current_file, target)) return true;
   // The file held open answers without a look-up of its path.
   const OutputFile& kept = run.kept_file.file();
   return kept.IsOpenOn(target) ? !run.kept_file.StillLinkedFor(run.msg_no) : !PathExists(target);
@@ -181,7 +183,7 @@ RunCondition SwitchFile(HarvestRunState& run, const MainSettings& form, bool fir
   const std::u16string target = OutputFileName(form, run.file_seq, run.file_count, false);
 
   // Leaving a file the run has written to: it gets its footer before anything else happens.
-  if (run.footer_due && run.current_file != target) {
+  if (run.footer_due && !SameText(run.current_file, target)) {
     // The file the series moves on to; a date split going back to an older file has none.
     const std::u16string_view next =
         run.file_seq > run.prev_file_seq ? std::u16string_view(target) : std::u16string_view();
@@ -206,14 +208,21 @@ RunCondition WriteMessage(HarvestRunState& run, const MainSettings& form) {
   const std::u16string& file = run.current_file;
 
   if (run.written_msg_no != run.msg_no) {
-    const std::string text = EncodeOutput(
+    std::string text = EncodeOutput(
         LinkReplies(run.output.html2,
                     Expand(run, context, run.output.html2, run.msg_no, run.board.msg_keta, file),
                     run, form),
         run.output.charset);
-    RunCondition written = !HasFooter(run)  ? AppendKept(run, file, text)
-                           : run.footer_due ? WriteBeforeSlot(run, file, text)
-                                            : AppendKept(run, file, text + BlankSlot());
+    if (HasFooter(run)) text.reserve(text.size() + kFooterSlot);
+    RunCondition written = RunCondition::Ok();
+    if (!HasFooter(run)) {
+      written = AppendKept(run, file, text);
+    } else if (run.footer_due) {
+      written = WriteBeforeSlot(run, file, std::move(text));
+    } else {
+      text += BlankSlot();
+      written = AppendKept(run, file, text);
+    }
     if (!written.ok()) return written;
     run.written_msg_no = run.msg_no;
     run.footer_due = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harvest/run_condition.h"
+#include "harvest/same_text.h"
 
 namespace threadminder {
 
@@ -33,7 +34,7 @@ class OutputFile {
   RunCondition Close();
   bool IsOpen() const { return fd_ >= 0; }
   // Open on `path` (as it was named when opened).
-  bool IsOpenOn(std::u16string_view path) const { return fd_ >= 0 && path_ == path; }
+  bool IsOpenOn(std::u16string_view path) const { return fd_ >= 0 && SameText(path_, path); }
   // Whether the open file still has a name (it was not deleted or replaced since); reads the
   // size as Size() does.
   bool StillLinked() const;

@@ -89,6 +89,9 @@ std::size_t ReplyAt(std::u16string_view text, std::size_t pos, long long& number
   return end - pos;
 }
 
+// The first characters of the reply marks ReplyAt knows.
+bool MayStartReply(char16_t c) { return c == u'&' || c == u'＞' || c == u'≫'; }
+
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view head) {
   if (text.size() < head.size()) return false;
   for (std::size_t i = 0; i < head.size(); ++i) {
@@ -162,14 +165,20 @@ std::u16string LinkReplies(std::u16string_view tmpl, std::u16string expanded,
       pos = stop;
       continue;
     }
-    if (const std::size_t length = ReplyAt(text, pos, number); length > 0) {
+    if (const std::size_t length = MayStartReply(text[pos]) ? ReplyAt(text, pos, number) : 0;
+        length > 0) {
       out += u"<a href=\"" + href(number) + u"\">";
       out.append(text.substr(pos, length));
       out += u"</a>";
       pos += length;
       continue;
     }
-    out += text[pos++];
+    // Plain text up to the next character that could start a tag or a reply mark goes out in
+    // one piece: a message is mostly such text.
+    std::size_t stop = pos + 1;
+    while (stop < text.size() && !MayStartReply(text[stop]) && text[stop] != u'<') ++stop;
+    out.append(text.substr(pos, stop - pos));
+    pos = stop;
   }
   return out;
 }

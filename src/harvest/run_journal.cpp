@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "harvest/same_text.h"
 #include "text/cp932.h"
 
 namespace threadminder {
@@ -263,11 +264,17 @@ bool SameBefore(const std::optional<FileBefore>& a, const std::optional<FileBefo
   return a->path == b->path && a->size == b->size && a->tail == b->tail;
 }
 
+bool SameTexts(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const std::u16string& x, const std::u16string& y) { return SameText(x, y); });
+}
+
 bool SameKeys(const std::vector<std::pair<std::u16string, std::u16string>>& a,
               const std::vector<std::pair<std::u16string, std::u16string>>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].first != b[i].first) return false;
+    if (!SameText(a[i].first, b[i].first)) return false;
   }
   return true;
 }
@@ -277,7 +284,7 @@ class ChangeWriter {
  public:
   explicit ChangeWriter(Writer& w) : w_(w) {}
   void Text(std::string_view key, std::u16string& was, const std::u16string& now) {
-    if (was == now) return;
+    if (SameText(was, now)) return;
     w_.Text(key, now);
     was = now;
   }
@@ -427,7 +434,7 @@ std::string FormatJournalChange(RunJournal& base, const RunJournal& journal) {
   c.Count("index_size", base.index_size, journal.index_size);
   c.Before("entering", base.entering, journal.entering);
   c.Before("entering_index", base.entering_index, journal.entering_index);
-  if (base.created != journal.created) {
+  if (!SameTexts(base.created, journal.created)) {
     // The list is given whole.
     w.Count("created_count", static_cast<long long>(journal.created.size()));
     for (const auto& file : journal.created) w.Text("created", file);
@@ -444,7 +451,7 @@ std::string FormatJournalChange(RunJournal& base, const RunJournal& journal) {
   if (SameKeys(base.settings, journal.settings)) {
     for (std::size_t i = 0; i < journal.settings.size(); ++i) {
       const auto& [key, value] = journal.settings[i];
-      if (base.settings[i].second == value) continue;
+      if (SameText(base.settings[i].second, value)) continue;
       w.Text(std::string(kSettingPrefix) + ToUtf8(key), value);
       base.settings[i].second = value;
     }

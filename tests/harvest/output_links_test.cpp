@@ -64,6 +64,27 @@ TEST(LinkReplies, PointsEachReplyAtTheFileOfItsMessage) {
   EXPECT_EQ(LinkReplies(tmpl, u"&gt;&gt;9", run, form), u"<a href=\"#0009\">&gt;&gt;9</a>");
 }
 
+// Plain text is copied in runs between characters that may start a mark; a mark right after
+// such a character, or one that only looks like a mark, must still be read where it starts.
+TEST(LinkReplies, FindsMarksRightAfterCharactersThatOnlyLookLikeOne) {
+  MainSettings form;
+  HarvestRunState run;
+  const std::u16string tmpl = u"<@SYS_REPLY_LINKS><@BODY>";
+  struct {
+    std::u16string expanded, expected;
+  } cases[] = {
+      {u"&&gt;&gt;5", u"&<a href=\"#5\">&gt;&gt;5</a>"},
+      {u"&amp;&gt;&gt;5 ＞&gt;&gt;6",
+       u"&amp;<a href=\"#5\">&gt;&gt;5</a> ＞<a href=\"#6\">&gt;&gt;6</a>"},
+      {u"≫≫7≫", u"≫<a href=\"#7\">≫7</a>≫"},
+      {u"a＞＞", u"a＞＞"},
+      {u"x<b>&gt;&gt;8</b>y", u"x<b><a href=\"#8\">&gt;&gt;8</a></b>y"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LinkReplies(tmpl, c.expanded, run, form), c.expected);
+  }
+}
+
 class NeighbourFiles : public testing::RunFixture {};
 
 TEST_F(NeighbourFiles, EachSplitFileLinksToTheFilesBeforeAndAfterIt) {
