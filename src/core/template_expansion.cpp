@@ -115,7 +115,9 @@ std::u16string ExpandTemplate(std::u16string_view tmpl, std::vector<std::u16stri
     if (rule.bf.empty() || ReadNumber(rule.timing) == 1) continue;
     rules.emplace_back(&rule, ToUpperAscii(rule.bf));
   }
+  // Without rules no value needs folding (most boards have none).
   for (std::u16string& value : item_values) {
+    if (rules.empty()) break;
     if (value.empty()) continue;
     std::u16string folded = ToUpperAscii(value);
     for (const auto& [rule, folded_bf] : rules) {
