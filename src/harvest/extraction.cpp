@@ -100,8 +100,11 @@ void PreparePage(HarvestRunState& run) {
   const long long length = static_cast<long long>(page.size());
   if ((cut_bf > 0 || cut_af > 0) && cut_bf + cut_af < length) {
     const long long s = cut_bf > 0 ? cut_bf : 1;
-    const long long n = std::clamp(length - s - cut_af + 2, 0LL, length - s + 1);
-    std::u16string_view kept = std::u16string_view(page).substr(static_cast<std::size_t>(s - 1),
+    // A start past the end (a negative af lets the test above pass on a short page) keeps
+    // nothing.
+    const long long start = std::min(s - 1, length);
+    const long long n = std::clamp(length - s - cut_af + 2, 0LL, length - start);
+    std::u16string_view kept = std::u16string_view(page).substr(static_cast<std::size_t>(start),
                                                                 static_cast<std::size_t>(n));
     if (board.cut_checkword.empty() ||
         FindText(kept, board.cut_checkword) != std::u16string_view::npos) {

@@ -46,6 +46,9 @@ TEST(PreparePageTest, TrimsCleansAndReplacesOnThePage) {
       {"cut from the end only", u"ABCDEFGHIJ", 0, 3, u"", u"0", {}, u"ABCDEFGH"},
       {"cut 1 from the end keeps the last", u"ABCDEFGHIJ", 2, 1, u"", u"0", {}, u"BCDEFGHIJ"},
       {"cut longer than the page is ignored", u"ABCDEFGHIJ", 5, 5, u"", u"0", {}, u"ABCDEFGHIJ"},
+      // A negative af passes the length test; a start past the end keeps nothing.
+      {"cut starting past the end", u"ABC", 5, -5, u"", u"0", {}, u""},
+      {"cut of an empty page", u"", 2, -5, u"", u"0", {}, u""},
       {"CR LF TAB removed by default", u"a\r\nb\tc", 0, 0, u"", u"0", {}, u"abc"},
       {"CR LF TAB kept with crlftab_neglect 1", u"a\r\nb\tc", 0, 0, u"", u"1", {}, u"a\r\nb\tc"},
       {"page rules ignore case, item rules wait",
