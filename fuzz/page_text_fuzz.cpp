@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "text/cp932.h"
 #include "text/japanese_convert.h"
+#include "text/two_step_reference.h"
 
 namespace {
 
@@ -20,57 +21,6 @@ bool IsPlainAscii(std::string_view bytes) {
     if (static_cast<unsigned char>(b) >= 0x80 || b == 0x1B || b == 0x0E || b == 0x0F) return false;
   }
   return true;
-}
-
-// ISO-2022-JP the plain way: each character's Shift_JIS bytes first, then one DecodeSjis over
-// them all. JisToSjis takes short cuts that must give the same text.
-std::u16string PlainJisToSjis(std::string_view bytes) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::string out;
-  bool kanji = false;
-  std::size_t pos = 0;
-  while (pos + 1 < n) {
-    if (b[pos] == 0x1B && pos + 2 < n) {
-      if (b[pos + 1] == 0x24 && b[pos + 2] == 0x42) {
-        pos += 3;
-        kanji = true;
-        if (pos + 1 >= n) break;
-      } else if (b[pos + 1] == 0x28 && (b[pos + 2] == 0x4A || b[pos + 2] == 0x42)) {
-        pos += 3;
-        kanji = false;
-        if (pos + 1 >= n) break;
-      }
-    }
-    int hi = b[pos];
-    int lo = b[pos + 1];
-    if (kanji) {
-      const int j1 = hi;
-      const int j2 = lo;
-      lo = (j1 % 2 != 0) ? j2 + 0x1F : j2 + 0x7D;
-      if (lo >= 0x7F) ++lo;
-      hi = (j1 - 0x21) / 2 + 0x81;
-      if (hi > 0x9F) hi += 0x40;
-      if (hi < 0 || hi > 0xFF || lo < 0 || lo > 0xFF) {
-        out += "\x81\x45";
-        pos += 2;
-        continue;
-      }
-    }
-    if (hi < 0x80) {
-      out.push_back(static_cast<char>(b[pos]));
-      pos += 1;
-    } else if (hi >= 0xA0 && hi <= 0xDF) {
-      out.push_back(static_cast<char>(hi));
-      pos += 1;
-    } else {
-      out.push_back(static_cast<char>(hi));
-      out.push_back(static_cast<char>(lo));
-      pos += 2;
-    }
-  }
-  if (pos + 1 == n) out.push_back(static_cast<char>(b[pos]));
-  return DecodeSjis(out);
 }
 
 void CheckDecoded(std::string_view bytes, const std::u16string& text) {
@@ -95,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TM_FUZZ_CHECK(DecodePage(bytes, 0) == euc);
   const std::u16string jis = JisToSjis(bytes);
   CheckDecoded(bytes, jis);
-  TM_FUZZ_CHECK(jis == PlainJisToSjis(bytes));
+  // The plain two-step conversion the tests check JisToSjis against: JisToSjis takes short
+  // cuts that must give the same text.
+  TM_FUZZ_CHECK(jis == DecodeSjis(testing::PlainJisToSjisBytes(bytes)));
   TM_FUZZ_CHECK(DecodePage(bytes, 2) == jis);
   // Plain ASCII reads the same in all three.
   if (IsPlainAscii(bytes)) {

@@ -158,6 +158,30 @@ std::u16string MarkupToText(std::u16string_view html) {
   return out;
 }
 
+std::u16string EscapeHtmlText(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 std::u16string ShapeValue(std::u16string_view value, std::span<const ValueShape> shapes) {
   std::u16string text(value);
   for (ValueShape shape : shapes) {
@@ -168,30 +192,9 @@ std::u16string ShapeValue(std::u16string_view value, std::span<const ValueShape>
       case ValueShape::Csv:
         text = ReplaceAll(text, u"\"", u"\"\"");
         break;
-      case ValueShape::Html: {
-        std::u16string escaped;
-        escaped.reserve(text.size());
-        for (char16_t c : text) {
-          switch (c) {
-            case u'&':
-              escaped += u"&amp;";
-              break;
-            case u'<':
-              escaped += u"&lt;";
-              break;
-            case u'>':
-              escaped += u"&gt;";
-              break;
-            case u'"':
-              escaped += u"&quot;";
-              break;
-            default:
-              escaped.push_back(c);
-          }
-        }
-        text = std::move(escaped);
+      case ValueShape::Html:
+        text = EscapeHtmlText(text);
         break;
-      }
       case ValueShape::Tsv: {
         std::u16string flat;
         flat.reserve(text.size());

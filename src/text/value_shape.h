@@ -23,6 +23,9 @@ std::optional<std::vector<ValueShape>> ParseValueShapes(std::u16string_view list
 // The value through each shape in order.
 std::u16string ShapeValue(std::u16string_view value, std::span<const ValueShape> shapes);
 
+// & " < > as HTML entities, for text between tags or in an attribute.
+std::u16string EscapeHtmlText(std::u16string_view text);
+
 // <br> and the ends of blocks become CR LF, every other tag and comment goes, character
 // references are decoded. A '<' that starts no tag is text.
 std::u16string MarkupToText(std::u16string_view html);

@@ -62,30 +62,6 @@ std::u16string SuffixOf(std::u16string_view name, std::size_t base_length) {
 
 }  // namespace
 
-std::u16string EscapeHtmlText(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::u16string EscapeFileNameForPage(std::u16string_view name) {
   return EscapeHtmlText(EscapeUrl(name));
 }

@@ -6,6 +6,7 @@
 
 #include "app/main_settings.h"
 #include "text/output_charset.h"
+#include "text/value_shape.h"
 #include "view/search_file.h"
 
 namespace threadminder {
@@ -13,8 +14,6 @@ namespace threadminder {
 // A file name made safe for an HREF or SRC: EscapeUrl, then & " < > as HTML entities, so a
 // name placed in the folder by someone else cannot break out of the attribute.
 std::u16string EscapeFileNameForPage(std::u16string_view name);
-// & " < > as HTML entities, for text between tags.
-std::u16string EscapeHtmlText(std::u16string_view text);
 
 // Sorted as the viewer lists them: by lower-case folder, a space, lower-case name.
 void SortFoundFiles(std::vector<FoundFile>& files);
