@@ -47,7 +47,6 @@ HistoryStore MakeHistory(int count) {
   std::mt19937 random(static_cast<unsigned>(count));
   auto draw = [&](unsigned range) { return static_cast<unsigned>(random() % range); };
   HistoryStore store;
-  store.entries.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     HistoryEntry e;
     const std::string n = std::to_string(i);
@@ -79,7 +78,7 @@ HistoryStore MakeHistory(int count) {
     e.total_count = Text(last);
     e.total_seconds = Text(std::to_string(random() % 9000));
     if (i % 10 == 0) e.comment = u"あとで読む";
-    store.entries.push_back(std::move(e));
+    store.Append(e);
   }
   return store;
 }
@@ -112,7 +111,7 @@ const SystemClock& Clock() {
 // Freeing a large store is the allocator's work, not the operation's: it happens off the clock.
 void DestroyUntimed(benchmark::State& state, HistoryStore& store) {
   state.PauseTiming();
-  std::vector<HistoryEntry>().swap(store.entries);
+  store = HistoryStore();
   state.ResumeTiming();
 }
 
@@ -122,14 +121,15 @@ void BM_Load(benchmark::State& state) {
   for (auto _ : state) {
     HistoryStore store;
     store.LoadHistory(sample.path, dialogs, Clock());
-    if (store.entries.size() != sample.store.entries.size()) state.SkipWithError("entries lost");
+    if (store.size() != sample.store.size()) state.SkipWithError("entries lost");
     DestroyUntimed(state, store);
   }
 }
 
 void BM_Find(benchmark::State& state) {
   Sample& sample = SampleOf(static_cast<int>(state.range(0)));
-  HistoryEntry probe = sample.store.entries.back();  // found last: the whole list is read
+  HistoryEntry probe =
+      sample.store.Entry(sample.store.size() - 1);  // found last: the whole list is read
   for (auto _ : state) benchmark::DoNotOptimize(sample.store.FindHistoryEntry(probe, true));
 }
 
@@ -188,7 +188,6 @@ void ReportMemory(int count) {
   const std::size_t before = held();
   HistoryStore store;
   store.LoadHistory(sample.path, dialogs, Clock());
-  store.entries.shrink_to_fit();
   const std::size_t after = held();
   const double in_memory = static_cast<double>(after - before) / count;
   const double in_file = static_cast<double>(fs::file_size(sample.folder / "record.dat")) / count;

@@ -23,15 +23,15 @@ class NoShell final : public Shell {
 
 HistoryStore MakeStore(int entries) {
   HistoryStore store;
-  store.entries.resize(static_cast<std::size_t>(entries));
   for (int i = 0; i < entries; ++i) {
-    HistoryEntry& e = store.entries[static_cast<std::size_t>(i)];
+    HistoryEntry e;
     const std::u16string n = std::u16string(u"0000") + static_cast<char16_t>(u'0' + i % 10);
     e.last_date = u"2026/12/01 10:20:30";
     e.last_msg_no = n;
     e.bbs_name = u"デモ掲示板";
     e.topic_title = u"長いトピックの題名がここに入りますｶﾀｶﾅも少し " + n;
     e.comment = i % 3 == 0 ? u"コメント" : u"";
+    store.Append(e);
   }
   return store;
 }

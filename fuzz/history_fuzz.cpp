@@ -22,9 +22,9 @@ bool SameEntry(const HistoryEntry& a, const HistoryEntry& b) {
 }
 
 bool SameEntries(const HistoryStore& a, const HistoryStore& b) {
-  if (a.entries.size() != b.entries.size()) return false;
-  for (std::size_t i = 0; i < a.entries.size(); ++i) {
-    if (!SameEntry(a.entries[i], b.entries[i])) return false;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!SameEntry(a.Entry(i), b.Entry(i))) return false;
   }
   return true;
 }
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QuietDialogs dialogs;
   HistoryStore loaded;
   loaded.LoadHistory(FromPath(file), dialogs, clock);
-  if (loaded.entries.empty()) return 0;
+  if (loaded.empty()) return 0;
 
   const std::u16string again_path = FromPath(dir / "again.dat");
   TM_FUZZ_CHECK(loaded.SaveHistory(again_path));
@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TM_FUZZ_CHECK(SameEntries(loaded, again));
 
   const auto order = loaded.SortedOrder(clock);
-  TM_FUZZ_CHECK(order.size() == loaded.entries.size());
+  TM_FUZZ_CHECK(order.size() == loaded.size());
   loaded.SortHistory(clock);
   for (std::size_t i = 0; i < order.size(); ++i) {
-    TM_FUZZ_CHECK(SameEntry(loaded.entries[i], again.entries[order[i]]));
+    TM_FUZZ_CHECK(SameEntry(loaded.Entry(i), again.Entry(order[i])));
   }
   return 0;
 }

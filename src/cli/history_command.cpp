@@ -34,9 +34,9 @@ std::optional<std::u16string> HomeOption(const TmindOptions& options) {
 std::optional<std::size_t> ListedIndex(const HistoryStore& history, const TmindOptions& options,
                                        const Clock& clock, const CliContext& cli) {
   const long long number = options.history.number;
-  if (number < 1 || number > static_cast<long long>(history.entries.size())) {
+  if (number < 1 || number > static_cast<long long>(history.size())) {
     cli.err << "tmind: " << HistoryOptionName(options.history.action) << ": no entry " << number
-            << " in the history (" << history.entries.size() << " entries; `tmind history` lists "
+            << " in the history (" << history.size() << " entries; `tmind history` lists "
             << "them)\n";
     return std::nullopt;
   }
@@ -56,7 +56,7 @@ int SetCommand(const TmindOptions& options, const CliContext& cli, Dialogs& dial
   const std::optional<std::size_t> index = ListedIndex(history, options, clock, cli);
   if (!index) return kExitUsage;
   const HistorySetResult set =
-      SetHistoryToMain(history.entries[*index], loaded.settings, loaded.boards, loaded.outputs);
+      SetHistoryToMain(history.Entry(*index), loaded.settings, loaded.boards, loaded.outputs);
   if (!SaveSettingsReported(paths->settings_path, set.settings, dialogs)) return kExitFailure;
   return kExitCompleted;
 }
@@ -89,14 +89,14 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
   history.LoadHistory(paths.history_path, dialogs, clock);
 
   if (action == HistoryAction::List) {
-    if (history.entries.empty()) {
+    if (history.empty()) {
       dialogs.ShowMessage(kAppName, DialogIcon::Warning, u"履歴情報は有りません\r\n");
       return kExitCompleted;
     }
     const std::vector<std::size_t> order = history.SortedOrder(clock);
     // Numbered from 1, newest first: the N that --detail, --set, --delete and --comment take.
     for (std::size_t i = 0; i < order.size(); ++i)
-      cli.out << (i + 1) << '\t' << HistoryLine(history.entries[order[i]]) << '\n';
+      cli.out << (i + 1) << '\t' << HistoryLine(history.Entry(order[i])) << '\n';
     cli.out.flush();
     return kExitCompleted;
   }
@@ -104,7 +104,7 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
   const std::optional<std::size_t> index = ListedIndex(history, options, clock, cli);
   if (!index) return kExitUsage;
   if (action == HistoryAction::Detail) {
-    const HistoryEntry& entry = history.entries[*index];
+    const HistoryEntry& entry = history.Entry(*index);
     const DefinitionList<OutputListEntry> outputs =
         FillOutputList(paths.app_dir, paths.settings_path);
     cli.out << TerminalText(HistoryDetailText(entry, OutputTypeName(outputs, entry.out_file)));
@@ -116,7 +116,7 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
     WatchList watch;
     const std::u16string watch_path = paths.app_dir + u"watch.dat";
     watch.Load(watch_path);
-    watch.Set(history.entries[*index], action == HistoryAction::Follow);
+    watch.Set(history.Entry(*index), action == HistoryAction::Follow);
     std::u16string error;
     if (!watch.Save(watch_path, &error)) {
       ReportSaveFailure(dialogs, u"巡回リストを保存できませんでした", watch_path, error);
@@ -126,9 +126,9 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
   }
 
   if (action == HistoryAction::Delete) {
-    history.entries.erase(history.entries.begin() + static_cast<std::ptrdiff_t>(*index));
+    history.Erase(*index);
   } else {
-    history.entries[*index].comment = FromUtf8(options.history.comment);
+    history.SetField(*index, kHistoryComment, FromUtf8(options.history.comment));
   }
   // Saved at once: unlike the window, no later run end or exit saves for us.
   if (!SaveHistoryReported(history, paths.history_path, dialogs)) return kExitFailure;

@@ -114,8 +114,8 @@ FormRecord::FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry
   list_recod_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_recod_->setItemDelegate(new HistoryLineDelegate(
       [this](int row) {
-        return row >= 0 && row < static_cast<int>(store_.entries.size()) &&
-               watch_.IsFollowed(store_.entries[static_cast<std::size_t>(row)]);
+        return row >= 0 && row < static_cast<int>(store_.size()) &&
+               watch_.IsFollowed(store_.Entry(static_cast<std::size_t>(row)));
       },
       list_recod_));
   list_recod_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -177,7 +177,7 @@ FormRecord::FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry
   layout->addWidget(hint);
   layout->addLayout(buttons);
 
-  if (!store_.entries.empty()) FillHistoryList(0);
+  if (!store_.empty()) FillHistoryList(0);
   adjustSize();
   if (QScreen* screen = this->screen())
     move(screen->availableGeometry().center() - rect().center());
@@ -198,12 +198,12 @@ void FormRecord::FillHistoryList(int index) {
 
 int FormRecord::SelectedIndex() const {
   const QModelIndex current = list_recod_->currentIndex();
-  if (!current.isValid() || current.row() >= static_cast<int>(store_.entries.size())) return -1;
+  if (!current.isValid() || current.row() >= static_cast<int>(store_.size())) return -1;
   return current.row();
 }
 
 std::u16string FormRecord::DetailText(int index) const {
-  const HistoryEntry& entry = store_.entries[static_cast<std::size_t>(index)];
+  const HistoryEntry& entry = store_.Entry(static_cast<std::size_t>(index));
   const std::optional<std::u16string> output = OutputTypeName(outputs_, entry.out_file);
   return HistoryDetailText(entry,
                            output ? std::optional<std::u16string_view>(*output) : std::nullopt);
@@ -212,7 +212,7 @@ std::u16string FormRecord::DetailText(int index) const {
 void FormRecord::Command_Set_Click() {
   const int index = SelectedIndex();
   if (index < 0) return;
-  actions_.set_to_main(store_.entries[static_cast<std::size_t>(index)]);
+  actions_.set_to_main(store_.Entry(static_cast<std::size_t>(index)));
   accept();
 }
 
@@ -240,8 +240,8 @@ void FormRecord::Command_Delete_Click() {
   if (!dialogs_.AskYesNo(kTitle + u" - 削除確認",
                          DetailText(index) + u"\r\n" + u"選択された履歴を削除してよろしいですか？"))
     return;
-  store_.entries.erase(store_.entries.begin() + index);
-  if (store_.entries.empty()) {
+  store_.Erase(index);
+  if (store_.empty()) {
     lines_->setStringList({});
     reject();
     return;
@@ -251,29 +251,30 @@ void FormRecord::Command_Delete_Click() {
 
 void FormRecord::OpenTopic() {
   const int index = SelectedIndex();
-  if (index >= 0) OpenHistoryTopic(store_.entries[static_cast<std::size_t>(index)], shell_);
+  if (index >= 0) OpenHistoryTopic(store_.Entry(static_cast<std::size_t>(index)), shell_);
 }
 
 void FormRecord::OpenOutput() {
   const int index = SelectedIndex();
   if (index >= 0)
-    OpenHistoryOutput(store_.entries[static_cast<std::size_t>(index)], dialogs_, shell_);
+    OpenHistoryOutput(store_.Entry(static_cast<std::size_t>(index)), dialogs_, shell_);
 }
 
 void FormRecord::OpenFolder() {
   const int index = SelectedIndex();
   if (index >= 0)
-    OpenHistoryFolder(store_.entries[static_cast<std::size_t>(index)], dialogs_, shell_);
+    OpenHistoryFolder(store_.Entry(static_cast<std::size_t>(index)), dialogs_, shell_);
 }
 
 void FormRecord::EditComment() {
   const int index = SelectedIndex();
   if (index < 0) return;
-  std::u16string& comment = store_.entries[static_cast<std::size_t>(index)].comment;
+  const std::size_t at = static_cast<std::size_t>(index);
+  const std::u16string comment(store_.Field(at, kHistoryComment));
   const std::optional<std::u16string> answer =
       dialogs_.AskText(kTitle + u" - コメント編集", u"コメントを編集してください", comment);
   if (answer && !answer->empty()) {
-    comment = *answer;
+    store_.SetField(at, kHistoryComment, *answer);
   } else if (!comment.empty()) {
     dialogs_.Beep();
     if (dialogs_.AskYesNo(
@@ -281,7 +282,7 @@ void FormRecord::EditComment() {
             u"コメントの編集をキャンセルしますか？\r\n処理をキャンセルする場合は[はい] "
             u"コメントを削除する場合は[いいえ]を選択してください"))
       return;
-    comment.clear();
+    store_.SetField(at, kHistoryComment, {});
   }
   FillHistoryList(index);
 }
@@ -289,7 +290,7 @@ void FormRecord::EditComment() {
 void FormRecord::CheckNewMessages() {
   const int index = SelectedIndex();
   if (index < 0) return;
-  const HistoryEntry& entry = store_.entries[static_cast<std::size_t>(index)];
+  const HistoryEntry& entry = store_.Entry(static_cast<std::size_t>(index));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const NewMessageCheck check = actions_.check_new_messages(entry);
   QApplication::restoreOverrideCursor();
@@ -301,7 +302,7 @@ void FormRecord::ToggleFollow() {
   const int index = SelectedIndex();
   if (index < 0) return;
   std::optional<int> interval;
-  if (watch_.Toggle(store_.entries[static_cast<std::size_t>(index)])) {
+  if (watch_.Toggle(store_.Entry(static_cast<std::size_t>(index)))) {
     // Followed topics are refreshed while the program is idle, this often.
     const int now =
         actions_.follow_interval ? actions_.follow_interval() : WatchList::kDefaultInterval;

@@ -516,7 +516,7 @@ void FormMain::LoadSettings() {
   boards_ = std::move(loaded.boards);
   outputs_ = std::move(loaded.outputs);
   FillDefinitionCombos();
-  history_.entries.clear();
+  history_.Clear();
   history_.LoadHistory(paths_.history_path, dialogs_, clock_);
   watch_.Load(WatchPath());
   follow_minutes_ = WatchList::LoadInterval(WatchIniPath());
@@ -544,8 +544,8 @@ void FormMain::RefreshFollowedNow() {
   if (running_ || QApplication::activeModalWidget() != nullptr) return;
   std::vector<std::u16string> keys;
   for (std::size_t index : history_.SortedOrder(clock_))
-    if (watch_.IsFollowed(history_.entries[index]))
-      keys.push_back(WatchList::Key(history_.entries[index]));
+    if (watch_.IsFollowed(history_.Entry(index)))
+      keys.push_back(WatchList::Key(history_.Entry(index)));
   if (keys.empty()) return;
   std::vector<RefreshedTopic> topics;
   {
@@ -801,7 +801,7 @@ void FormMain::keyPressEvent(QKeyEvent* event) {
 }
 
 void FormMain::Command_Record_Click() {
-  if (history_.entries.empty()) {
+  if (history_.empty()) {
     dialogs_.ShowMessage(kAppName, DialogIcon::Warning, kEmptyHistory);
     return;
   }

@@ -14,7 +14,7 @@ std::u16string Flag(bool value) { return value ? u"1" : u"0"; }
 
 int EntryToUpdate(const RunContext& context) {
   const int index = context.run.history_index;
-  if (index >= 0 && index < static_cast<int>(context.history.entries.size())) return index;
+  if (index >= 0 && index < static_cast<int>(context.history.size())) return index;
   return context.history.FindHistoryEntry(MakeHistoryProbe(context.form), context.form.devide);
 }
 
@@ -50,14 +50,18 @@ void FillHistoryEntry(const RunContext& context, HistoryEntry& entry) {
 }
 
 void UpdateHistoryEntry(RunContext& context) {
-  std::vector<HistoryEntry>& entries = context.history.entries;
+  HistoryStore& history = context.history;
   int index = EntryToUpdate(context);
+  HistoryEntry entry;
+  if (index >= 0) history.CopyEntry(static_cast<std::size_t>(index), entry);
+  FillHistoryEntry(context, entry);
   if (index < 0) {
-    entries.emplace_back();
-    index = static_cast<int>(entries.size()) - 1;
+    index = static_cast<int>(history.size());
+    history.Append(entry);
+  } else {
+    history.SetEntry(static_cast<std::size_t>(index), entry);
   }
   context.run.history_index = index;
-  FillHistoryEntry(context, entries[index]);
 }
 
 }  // namespace threadminder

@@ -114,10 +114,10 @@ std::u16string IndexFileOf(const RunContext& context) {
 // hold yet: the answer stays -1 while the history and the compared fields stay as they were.
 int EntryToJournal(RunContext& context) {
   const int index = context.run.history_index;
-  if (index >= 0 && index < static_cast<int>(context.history.entries.size())) return index;
+  if (index >= 0 && index < static_cast<int>(context.history.size())) return index;
   HistoryEntry probe = MakeHistoryProbe(context.form);
   std::optional<HistoryEntry>& absent = context.journal_absent_probe;
-  if (absent && context.journal_absent_count == context.history.entries.size() &&
+  if (absent && context.journal_absent_count == context.history.size() &&
       context.journal_absent_kind == context.form.devide && absent->url1 == probe.url1 &&
       absent->url2 == probe.url2 && absent->out_file == probe.out_file &&
       absent->outfile == probe.outfile && absent->devidekind == probe.devidekind) {
@@ -126,7 +126,7 @@ int EntryToJournal(RunContext& context) {
   const int found = context.history.FindHistoryEntry(probe, context.form.devide);
   if (found < 0) {
     absent = std::move(probe);
-    context.journal_absent_count = context.history.entries.size();
+    context.journal_absent_count = context.history.size();
     context.journal_absent_kind = context.form.devide;
   } else {
     absent.reset();
@@ -142,8 +142,8 @@ void RecordStopState(RunContext& context, long long next_start) {
   // Assigned in place, so that the strings keep their buffers from one message to the next.
   HistoryEntry& match = journal.match;
   if (index >= 0) {
-    const HistoryEntry& stored = context.history.entries[index];
-    journal.entry = stored;
+    const HistoryEntry& stored = journal.entry;
+    context.history.CopyEntry(static_cast<std::size_t>(index), journal.entry);
     match.url1 = stored.url1;
     match.url2 = stored.url2;
     match.out_file = stored.out_file;
@@ -239,8 +239,8 @@ RunCondition JournalRunEnding(RunContext& context) {
   if (!context.journal_written) return RunCondition::Ok();
   RunJournal& journal = context.journal;
   const int index = context.run.history_index;
-  if (journal.handled && index >= 0 && index < static_cast<int>(context.history.entries.size())) {
-    journal.entry = context.history.entries[index];
+  if (journal.handled && index >= 0 && index < static_cast<int>(context.history.size())) {
+    context.history.CopyEntry(static_cast<std::size_t>(index), journal.entry);
   }
   journal.settings = SettingsKeys(context.form);
   return WriteJournal(context);

@@ -50,13 +50,17 @@ bool RecoverHistory(const RunJournal& journal, const AppPaths& paths, Dialogs& d
   int index = history.FindHistoryEntry(journal.match, journal.match_kind);
   // The ending may have saved the entry under its new name already.
   if (index < 0) index = history.FindHistoryEntry(journal.entry, true);
+  HistoryEntry entry;
   if (index < 0) {
-    history.entries.emplace_back();
-    index = static_cast<int>(history.entries.size()) - 1;
+    index = static_cast<int>(history.size());
+    history.Append(entry);
+  } else {
+    history.CopyEntry(static_cast<std::size_t>(index), entry);
   }
   for (int field = 0; field < kHistoryFieldCount - 1; ++field) {
-    HistoryField(history.entries[index], field) = HistoryField(journal.entry, field);
+    HistoryField(entry, field) = HistoryField(journal.entry, field);
   }
+  history.SetEntry(static_cast<std::size_t>(index), entry);
   return SaveHistoryReported(history, paths.history_path, dialogs);
 }
 

@@ -1,5 +1,6 @@
 // record.dat: the format number on line 1, then one line per field of every entry.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -68,13 +69,20 @@ std::span<const int> Layout(double format) {
   return {};
 }
 
-void FillMissing(HistoryEntry& entry, double format) {
-  if (format != 2) return;  // format 1 leaves them empty
-  entry.createtitleindex = u"0";
-  entry.nooutblank = u"0";
-  entry.devidekind = u"0";
-  entry.devidedatekind = u"0";
-  entry.devidefilesize = u"1000";
+// What a field that the format does not hold starts as: format 1 leaves them empty.
+std::u16string_view MissingField(int field, double format) {
+  if (format != 2) return {};
+  switch (field) {
+    case kHistoryCreatetitleindex:
+    case kHistoryNooutblank:
+    case kHistoryDevideKind:
+    case kHistoryDevidedatekind:
+      return u"0";
+    case kHistoryDevidefilesize:
+      return u"1000";
+    default:
+      return {};
+  }
 }
 
 // Renames the unreadable file so that no later save replaces it. The text that tells the user
@@ -134,44 +142,51 @@ void HistoryStore::LoadHistory(std::u16string_view path, Dialogs& dialogs, const
     return;
   }
 
-  const std::size_t expected = entries.size() + LineCountBound(bytes) / layout.size() + 1;
-  entries.reserve(expected);
+  const std::size_t expected = entries_.size() + LineCountBound(bytes) / layout.size() + 1;
+  entries_.reserve(expected);
   // Split kind always compared: otherwise an entry differing only in it would be lost for good
   // whenever the split box happens to be unchecked at start-up.
-  TopicIndex earlier(entries, expected);
+  TopicIndex earlier(entries_, expected);
+  std::u16string text;
+  PackedHistoryEntry::Ends ends{};
   while (lines.Next(line)) {
     if (line.empty()) continue;  // an entry never starts with an empty url1
-    HistoryEntry entry;
-    FillMissing(entry, format);
-    HistoryField(entry, layout.front()) = DecodeSjis(line);
-    for (int field : layout.subspan(1)) {
-      if (!lines.Next(line)) {  // the file ends inside this entry
-        ReportFailedLoad(path, dialogs, clock);
-        return;
+    text.clear();
+    std::size_t next = 0;  // the next field the file holds, as an index into layout
+    for (int field = 0; field < kHistoryFieldCount; ++field) {
+      if (next < layout.size() && layout[next] == field) {
+        if (next > 0 && !lines.Next(line)) {  // the file ends inside this entry
+          ReportFailedLoad(path, dialogs, clock);
+          return;
+        }
+        text += DecodeSjis(line);
+        ++next;
+      } else {
+        text += MissingField(field, format);
       }
-      HistoryField(entry, field) = DecodeSjis(line);
+      ends[static_cast<std::size_t>(field)] = static_cast<std::uint32_t>(text.size());
     }
-    entries.push_back(std::move(entry));
-    if (!earlier.AddLast()) entries.pop_back();
+    entries_.emplace_back(text, ends);
+    if (!earlier.AddLast()) entries_.pop_back();
   }
 }
 
 bool HistoryStore::SaveHistory(std::u16string_view path, std::u16string* error) const {
   std::error_code ec;
-  if (entries.empty()) {
+  if (entries_.empty()) {
     fs::remove(ToPath(path), ec);
     if (ec && error != nullptr) *error = FromUtf8(ec.message());
     return !ec;
   }
   std::size_t length = 3;
-  for (const auto& entry : entries) {
-    for (int i = 0; i < kHistoryFieldCount; ++i) length += HistoryField(entry, i).size() + 2;
+  for (const auto& entry : entries_) {
+    length += entry.TextSize() + 2 * kHistoryFieldCount;
   }
   std::string bytes;
   bytes.reserve(length);
   bytes += "3\r\n";
-  for (const auto& entry : entries) {
-    for (int i = 0; i < kHistoryFieldCount; ++i) AppendLine(HistoryField(entry, i), bytes);
+  for (const auto& entry : entries_) {
+    for (int i = 0; i < kHistoryFieldCount; ++i) AppendLine(entry.Field(i), bytes);
   }
   return WriteFileAtomically(path, bytes, error);
 }

@@ -76,9 +76,13 @@ std::u16string HistoryListLine(const HistoryEntry& e) {
 
 HistoryList FillHistoryList(const HistoryStore& store, int index) {
   HistoryList list;
-  list.lines.reserve(store.entries.size());
-  for (const auto& entry : store.entries) list.lines.push_back(HistoryListLine(entry));
-  const int last = static_cast<int>(store.entries.size()) - 1;
+  list.lines.reserve(store.size());
+  HistoryEntry entry;
+  for (std::size_t i = 0; i < store.size(); ++i) {
+    store.CopyEntry(i, entry);
+    list.lines.push_back(HistoryListLine(entry));
+  }
+  const int last = static_cast<int>(store.size()) - 1;
   list.selected = index < 0 ? 0 : index;
   if (list.selected > last) list.selected = last;
   return list;

@@ -1,7 +1,7 @@
 #include "history/history_store.h"
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <utility>
 
 #include "history/exchange_order.h"
@@ -47,13 +47,6 @@ DateTime TenYearsBefore(DateTime value) {
   return value;
 }
 
-void PrefetchEntry(const HistoryEntry& entry) {
-  const char* bytes = reinterpret_cast<const char*>(&entry);
-  for (std::size_t offset = 0; offset < sizeof entry; offset += 64) {
-    __builtin_prefetch(bytes + offset, 1);
-  }
-}
-
 }  // namespace
 
 std::u16string& HistoryField(HistoryEntry& entry, int index) { return entry.*kFields[index]; }
@@ -62,15 +55,42 @@ const std::u16string& HistoryField(const HistoryEntry& entry, int index) {
   return entry.*kFields[index];
 }
 
+const HistoryEntry HistoryStore::Entry(std::size_t index) const {
+  HistoryEntry entry;
+  entries_.at(index).Unpack(entry);
+  return entry;
+}
+
+void HistoryStore::CopyEntry(std::size_t index, HistoryEntry& into) const {
+  entries_[index].Unpack(into);
+}
+
+void HistoryStore::SetEntry(std::size_t index, const HistoryEntry& entry) {
+  entries_[index] = PackedHistoryEntry(entry);
+}
+
+void HistoryStore::SetField(std::size_t index, int field, std::u16string_view text) {
+  HistoryEntry entry = Entry(index);
+  HistoryField(entry, field).assign(text);
+  SetEntry(index, entry);
+}
+
+void HistoryStore::Append(const HistoryEntry& entry) { entries_.emplace_back(entry); }
+
+void HistoryStore::Erase(std::size_t index) {
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 int HistoryStore::FindHistoryEntry(const HistoryEntry& probe, bool devide_checked) const {
-  // A long list is far larger than the caches: ask for the entries a few steps ahead.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i + 2 * kAhead < entries.size()) __builtin_prefetch(&entries[i + 2 * kAhead]);
-    if (i + kAhead < entries.size()) __builtin_prefetch(entries[i + kAhead].url1.data());
-    const HistoryEntry& e = entries[i];
-    if (e.url1 == probe.url1 && e.url2 == probe.url2 && e.out_file == probe.out_file &&
-        e.outfile == probe.outfile && (e.devidekind == probe.devidekind || !devide_checked)) {
+  // The hashes lie side by side, so the scan reads little memory and in order.
+  const std::uint64_t hash =
+      HistoryTopicHash(probe.url1, probe.url2, probe.out_file, probe.outfile);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const PackedHistoryEntry& e = entries_[i];
+    if (e.topic_hash() == hash && e.Field(kHistoryUrl1) == probe.url1 &&
+        e.Field(kHistoryUrl2) == probe.url2 && e.Field(kHistoryOutFile) == probe.out_file &&
+        e.Field(kHistoryOutfile) == probe.outfile &&
+        (!devide_checked || e.Field(kHistoryDevideKind) == probe.devidekind)) {
       return static_cast<int>(i);
     }
   }
@@ -78,32 +98,22 @@ int HistoryStore::FindHistoryEntry(const HistoryEntry& probe, bool devide_checke
 }
 
 std::vector<std::size_t> HistoryStore::SortedOrder(const Clock& clock) const {
-  if (entries.empty()) return {};
+  if (entries_.empty()) return {};
   const DateTime undated = TenYearsBefore(clock.Now());
   std::vector<DateTime> keys;
-  keys.reserve(entries.size());
-  for (const auto& entry : entries)
-    keys.push_back(ParseDateTime(entry.last_date).value_or(undated));
+  keys.reserve(entries_.size());
+  for (const auto& entry : entries_) {
+    keys.push_back(ParseDateTime(entry.Field(kHistoryLastDate)).value_or(undated));
+  }
   return ExchangeSortOrder(keys);
 }
 
 void HistoryStore::SortHistory(const Clock& clock) {
-  std::vector<std::size_t> order = SortedOrder(clock);
-  // Each cycle of the permutation is walked once, so every entry moves once.
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    HistoryEntry held = std::move(entries[start]);
-    std::size_t at = start;
-    while (order[at] != start) {
-      const std::size_t from = order[at];
-      PrefetchEntry(entries[order[from]]);  // the entry after next: its move is not waited for
-      entries[at] = std::move(entries[from]);
-      order[at] = at;
-      at = from;
-    }
-    entries[at] = std::move(held);
-    order[at] = at;
-  }
+  const std::vector<std::size_t> order = SortedOrder(clock);
+  std::vector<PackedHistoryEntry> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t from : order) sorted.push_back(std::move(entries_[from]));
+  entries_ = std::move(sorted);
 }
 
 }  // namespace threadminder

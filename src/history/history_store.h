@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "history/packed_history_entry.h"
 
 namespace threadminder {
 
@@ -23,10 +24,52 @@ inline constexpr int kHistoryFieldCount = 25;
 std::u16string& HistoryField(HistoryEntry& entry, int index);
 const std::u16string& HistoryField(const HistoryEntry& entry, int index);
 
-// The download history kept in record.dat, in file order.
+// Field indexes in record.dat order, for HistoryField and HistoryStore::Field.
+enum HistoryFieldIndex : int {
+  kHistoryUrl1,
+  kHistoryUrl2,
+  kHistoryFrom,
+  kHistoryTo,
+  kHistoryMaxmsg,
+  kHistoryBbsFile,
+  kHistoryOutFile,
+  kHistoryOutfile,
+  kHistoryTopictofilename,
+  kHistoryCreatetitleindex,
+  kHistoryNooutblank,
+  kHistoryDevide,
+  kHistoryDevideKind,
+  kHistoryDevidecnt,
+  kHistoryFileSeq,
+  kHistoryFileCount,
+  kHistoryDevidedatekind,
+  kHistoryDevidefilesize,
+  kHistoryBbsName,
+  kHistoryTopicTitle,
+  kHistoryLastMsgNo,
+  kHistoryLastDate,
+  kHistoryTotalCount,
+  kHistoryTotalSeconds,
+  kHistoryComment,
+};
+
+// The download history kept in record.dat, in file order. Entries are stored packed; they are
+// read as copies (Entry, CopyEntry) or field by field (Field), and changed through the setters.
 class HistoryStore {
  public:
-  std::vector<HistoryEntry> entries;
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // const, so that a change made to the copy by mistake does not compile.
+  const HistoryEntry Entry(std::size_t index) const;
+  void CopyEntry(std::size_t index, HistoryEntry& into) const;  // keeps into's buffers
+  std::u16string_view Field(std::size_t index, int field) const {
+    return entries_[index].Field(field);
+  }
+  void SetEntry(std::size_t index, const HistoryEntry& entry);
+  void SetField(std::size_t index, int field, std::u16string_view text);
+  void Append(const HistoryEntry& entry);
+  void Erase(std::size_t index);
+  void Clear() { entries_.clear(); }
 
   // Appends the entries of `path`, dropping later duplicates (split kind always compared).
   // A file that fails to load or has an unknown format is moved aside before any later save
@@ -39,8 +82,11 @@ class HistoryStore {
   int FindHistoryEntry(const HistoryEntry& probe, bool devide_checked) const;
   // Newest first by last_date.
   void SortHistory(const Clock& clock);
-  // The order SortHistory gives, as indexes into `entries`; nothing moves.
+  // The order SortHistory gives, as indexes into the store; nothing moves.
   std::vector<std::size_t> SortedOrder(const Clock& clock) const;
+
+ private:
+  std::vector<PackedHistoryEntry> entries_;
 };
 
 // SaveHistory that tells the user, with the path and the system's reason, when it failed.

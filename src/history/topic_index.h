@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "history/history_store.h"
+#include "history/packed_history_entry.h"
 
 namespace threadminder {
 
@@ -15,7 +15,7 @@ class TopicIndex {
  public:
   // Indexes every entry `entries` holds now; later entries join through AddLast. Room is made
   // for `expected` entries in all.
-  TopicIndex(const std::vector<HistoryEntry>& entries, std::size_t expected);
+  TopicIndex(const std::vector<PackedHistoryEntry>& entries, std::size_t expected);
   TopicIndex(const TopicIndex&) = delete;
   TopicIndex& operator=(const TopicIndex&) = delete;
 
@@ -24,15 +24,15 @@ class TopicIndex {
 
  private:
   struct Hash {
-    const std::vector<HistoryEntry>* entries;
+    const std::vector<PackedHistoryEntry>* entries;
     std::size_t operator()(std::size_t index) const;
   };
   struct Equal {
-    const std::vector<HistoryEntry>* entries;
+    const std::vector<PackedHistoryEntry>* entries;
     bool operator()(std::size_t a, std::size_t b) const;
   };
 
-  const std::vector<HistoryEntry>& entries_;
+  const std::vector<PackedHistoryEntry>& entries_;
   std::unordered_set<std::size_t, Hash, Equal> indexes_;
 };
 

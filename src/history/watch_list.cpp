@@ -12,12 +12,28 @@
 
 namespace threadminder {
 
-std::u16string WatchList::Key(const HistoryEntry& entry) {
-  std::u16string key = entry.url1 + u'\t' + entry.url2 + u'\t' + entry.outfile;
+namespace {
+
+std::u16string MakeKey(std::u16string_view url1, std::u16string_view url2,
+                       std::u16string_view outfile) {
+  std::u16string key;
+  key.reserve(url1.size() + url2.size() + outfile.size() + 2);
+  key.append(url1).append(1, u'\t').append(url2).append(1, u'\t').append(outfile);
   // A line break inside a field would split the key over two lines of the file.
   for (char16_t& c : key)
     if (c == u'\r' || c == u'\n') c = u' ';
   return key;
+}
+
+}  // namespace
+
+std::u16string WatchList::Key(const HistoryEntry& entry) {
+  return MakeKey(entry.url1, entry.url2, entry.outfile);
+}
+
+std::u16string WatchList::Key(const HistoryStore& store, std::size_t index) {
+  return MakeKey(store.Field(index, kHistoryUrl1), store.Field(index, kHistoryUrl2),
+                 store.Field(index, kHistoryOutfile));
 }
 
 void WatchList::Load(std::u16string_view path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ class WatchList {
   static bool SaveInterval(std::u16string_view ini_path, int minutes);
 
   static std::u16string Key(const HistoryEntry& entry);
+  static std::u16string Key(const HistoryStore& store, std::size_t index);
 
   // A missing file is an empty list. Every non-empty line is kept as it stands, so a line this
   // version cannot match is written back unchanged rather than lost.
@@ -29,6 +31,9 @@ class WatchList {
   bool Save(std::u16string_view path, std::u16string* error = nullptr) const;
 
   bool IsFollowed(const HistoryEntry& entry) const { return keys_.contains(Key(entry)); }
+  bool IsFollowed(const HistoryStore& store, std::size_t index) const {
+    return keys_.contains(Key(store, index));
+  }
   // Follows or stops following; the new state.
   bool Toggle(const HistoryEntry& entry);
   void Set(const HistoryEntry& entry, bool followed);

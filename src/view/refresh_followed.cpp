@@ -75,11 +75,10 @@ std::vector<RefreshedTopic> RefreshFollowedTopics(const std::vector<std::u16stri
   std::vector<RefreshedTopic> topics;
   for (const std::u16string& key : keys) {
     // Looked up afresh each time: a run may have moved its entry.
-    const auto found =
-        std::find_if(history.entries.begin(), history.entries.end(),
-                     [&](const HistoryEntry& e) { return WatchList::Key(e) == key; });
-    if (found == history.entries.end()) continue;
-    const HistoryEntry entry = *found;
+    std::size_t found = 0;
+    while (found < history.size() && WatchList::Key(history, found) != key) ++found;
+    if (found == history.size()) continue;
+    const HistoryEntry entry = history.Entry(found);
     RefreshedTopic topic;
     topic.title = entry.topic_title.empty() ? entry.url1 : entry.topic_title;
     if (!Listed(boards, entry.bbs_file) || !Listed(outputs, entry.out_file)) {

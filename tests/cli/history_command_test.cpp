@@ -11,6 +11,7 @@
 #include "cli/tmind_commands.h"
 #include "core/section_file.h"
 #include "support/fake_seams.h"
+#include "support/history_entries.h"
 #include "support/recording_dialogs.h"
 #include "support/temp_dir.h"
 #include "text/cp932.h"
@@ -66,10 +67,10 @@ class HistoryCommandTest : public ::testing::Test {
     home.Write("text.out", EncodeSjis(u"[basic]\r\nname=テキスト\r\nmark=txt\r\n"));
     home.Write("tmind.ini", "[main]\r\nbbs_file=a.bbs\r\ntimeout=30\r\n");
     fs::create_directories(home.path() / "data");
-    HistoryStore store;
-    store.entries = {Topic(u"old", u"2023/01/01 00:00:00", u"demo.bbs"),
-                     Topic(u"new", u"2024/05/06 07:08:09", u"demo.bbs"),
-                     Topic(u"mid", u"2024/01/01 00:00:00", u"gone.bbs")};
+    const HistoryStore store =
+        testing::StoreOf({Topic(u"old", u"2023/01/01 00:00:00", u"demo.bbs"),
+                          Topic(u"new", u"2024/05/06 07:08:09", u"demo.bbs"),
+                          Topic(u"mid", u"2024/01/01 00:00:00", u"gone.bbs")});
     store.SaveHistory(HistoryPath());
   }
 
@@ -95,7 +96,7 @@ class HistoryCommandTest : public ::testing::Test {
     HistoryStore store;
     RecordingDialogs dialogs;
     store.LoadHistory(HistoryPath(), dialogs, FakeClock());
-    return store.entries;
+    return testing::EntriesOf(store);
   }
 
   std::u16string Setting(std::u16string_view key) const {

@@ -16,6 +16,7 @@
 #include "gui/qt_text.h"
 #include "gui_fakes.h"
 #include "history/history_list.h"
+#include "support/history_entries.h"
 #include "support/recording_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -69,7 +70,7 @@ struct Window {
   std::unique_ptr<FormRecord> form;
 
   explicit Window(std::vector<HistoryEntry> entries) {
-    store.entries = std::move(entries);
+    store = testing::StoreOf(entries);
     outputs.entries = {{u"text.out", u"テキスト", u"txt"}};
     FormRecord::Actions actions;
     actions.set_to_main = [this](const HistoryEntry& e) { set_titles.push_back(e.topic_title); };
@@ -99,7 +100,7 @@ class HistoryWindowTest : public QObject {
     Window w({Entry(u"一番目", u"12"), Entry(u"二番目", u"250", u"メモ")});
     QCOMPARE(w.List()->model()->rowCount(), 2);
     QCOMPARE(w.form->SelectedIndex(), 0);
-    QCOMPARE(w.Line(1), ToQString(HistoryListLine(w.store.entries[1])));
+    QCOMPARE(w.Line(1), ToQString(HistoryListLine(w.store.Entry(1))));
     QVERIFY(w.Line(1).endsWith(QStringLiteral("\tメモ")));
     QVERIFY(w.Button("Command_Set")->isDefault());
     QCOMPARE(w.form->windowTitle(), QStringLiteral("履歴"));
@@ -136,13 +137,13 @@ class HistoryWindowTest : public QObject {
   // 自動巡回ON/OFF follows the selected topic and saves the flags at once.
   void followToggleAndNewMessageCheck() {
     Window w({Entry(u"一番目", u"12"), Entry(u"二番目", u"250")});
-    w.store.entries[1].outfile = u"/srv/out/other.txt";  // another output: another entry
+    w.store.SetField(1, kHistoryOutfile, u"/srv/out/other.txt");  // another output: another entry
     w.Select(1);
     w.dialogs.text_answers = {u"5"};  // below the least interval
     w.form->ToggleFollow();
-    QVERIFY(w.watch.IsFollowed(w.store.entries[1]));
+    QVERIFY(w.watch.IsFollowed(w.store.Entry(1)));
     QCOMPARE(w.chosen_interval, std::optional<int>(10));
-    QVERIFY(!w.watch.IsFollowed(w.store.entries[0]));
+    QVERIFY(!w.watch.IsFollowed(w.store.Entry(0)));
     QCOMPARE(w.watch_saves, 1);
     w.form->ToggleFollow();  // off: no interval asked
     QVERIFY(w.watch.Empty());
@@ -180,18 +181,18 @@ class HistoryWindowTest : public QObject {
     w.Select(2);
     w.dialogs.yes_no_answers = {false, true};
     w.Button("Command_Delete")->click();  // No
-    QCOMPARE(w.store.entries.size(), std::size_t{3});
+    QCOMPARE(w.store.size(), std::size_t{3});
     w.Button("Command_Delete")->click();  // Yes: the new last line is selected
-    QCOMPARE(w.store.entries.size(), std::size_t{2});
+    QCOMPARE(w.store.size(), std::size_t{2});
     QCOMPARE(w.form->SelectedIndex(), 1);
     QCOMPARE(w.dialogs.Boxes().at(0).title, std::u16string(u"Threadminder - 削除確認"));
     // The Delete key on the list deletes too.
     w.dialogs.yes_no_answers = {true, true};
     QTest::keyClick(w.List(), Qt::Key_Delete);
-    QCOMPARE(w.store.entries.size(), std::size_t{1});
+    QCOMPARE(w.store.size(), std::size_t{1});
     QVERIFY(w.form->isVisible());
     QTest::keyClick(w.List(), Qt::Key_Delete);
-    QVERIFY(w.store.entries.empty());
+    QVERIFY(w.store.empty());
     QVERIFY(!w.form->isVisible());
   }
 
@@ -222,7 +223,7 @@ class HistoryWindowTest : public QObject {
       w.dialogs.text_answers = {FromQString(typed.front())};
     for (bool answer : answers) w.dialogs.yes_no_answers.push_back(answer);
     w.form->EditComment();
-    QCOMPARE(ToQString(w.store.entries[0].comment), after);
+    QCOMPARE(ToQString(w.store.Entry(0).comment), after);
     int asked = 0;
     for (const auto& box : w.dialogs.Boxes()) {
       if (box.kind == RecordingDialogs::Kind::YesNo) {
@@ -231,7 +232,7 @@ class HistoryWindowTest : public QObject {
       }
     }
     QCOMPARE(asked, questions);
-    QCOMPARE(w.Line(0), ToQString(HistoryListLine(w.store.entries[0])));
+    QCOMPARE(w.Line(0), ToQString(HistoryListLine(w.store.Entry(0))));
   }
 
   void opensGoThroughTheShell() {
@@ -265,7 +266,7 @@ class HistoryWindowTest : public QObject {
     HistoryEntry gone = Entry(u"古い題", u"9");
     gone.bbs_file = u"gone.bbs";
     gone.last_date = u"2020/01/01 00:00:00";
-    main.History().entries = {gone, Entry(u"新しい題", u"250")};
+    main.History() = testing::StoreOf({gone, Entry(u"新しい題", u"250")});
     auto* combo_out = main.findChild<QComboBox*>(QStringLiteral("Combo_out"));
     combo_out->setCurrentIndex(0);
 

@@ -378,7 +378,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(boxes.back().text, std::u16string(u"処理が完了しました\r\n結果を表示しますか？"));
     QVERIFY(std::filesystem::file_size(f.home.path() / "data" / "run.html") > 1000);
     QCOMPARE(f.Edit("Text_from")->text(), QStringLiteral("31"));
-    QCOMPARE(f.window->History().entries.size(), std::size_t{1});
+    QCOMPARE(f.window->History().size(), std::size_t{1});
   }
 
   void completionOfferShowsTheResult() {
@@ -423,7 +423,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!boxes.empty());
     QVERIFY2(boxes.back().text.starts_with(u"処理を中断します。MSG:"),
              qPrintable(Q(boxes.back().text)));
-    QCOMPARE(f.window->History().entries.size(), std::size_t{1});
+    QCOMPARE(f.window->History().size(), std::size_t{1});
     QVERIFY(std::filesystem::exists(f.home.path() / "record.dat"));
   }
 
@@ -448,7 +448,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!f.window->IsRunning());
     const std::u16string from = ReadKey(f.paths.settings_path, u"main", u"from", u"");
     QVERIFY2(from != u"1" && !from.empty(), qPrintable(Q(from)));
-    QCOMPARE(f.window->History().entries.size(), std::size_t{1});
+    QCOMPARE(f.window->History().size(), std::size_t{1});
     QVERIFY(std::filesystem::exists(f.home.path() / "record.dat"));
   }
 
@@ -469,7 +469,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.Edit("Text_from")->text(), QStringLiteral("6"));
     const auto before = std::filesystem::file_size(f.home.path() / "data" / "follow.txt");
 
-    f.window->Watch().Set(f.window->History().entries.at(0), true);
+    f.window->Watch().Set(f.window->History().Entry(0), true);
     f.window->RefreshFollowedNow();
     QCOMPARE(f.Status(), QStringLiteral("自動巡回: 1件更新（新着7件）、0件中断"));
     QVERIFY(std::filesystem::file_size(f.home.path() / "data" / "follow.txt") > before);

@@ -58,7 +58,7 @@ TEST_F(HarvestFailureTest, EmptyAnswersAreRetriedTenTimesThenTheRunStops) {
   EXPECT_EQ(form.status, u"msg( 2 ) 取得中 - 原因不明のエラーにより再試行(10/10)");
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, "body 1") + Footer());
   EXPECT_EQ(form.from, u"2");
-  EXPECT_EQ(history.entries.at(0).last_msg_no, u"1");
+  EXPECT_EQ(history.Entry(0).last_msg_no, u"1");
 }
 
 TEST_F(HarvestFailureTest, OversizedAnswerIsRetriedLikeAnEmptyOne) {
@@ -110,7 +110,7 @@ TEST_F(HarvestFailureTest, ErrorDialogAbortAtTheFirstMessageWritesNothing) {
   EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 2].kind, Kind::Beep);
   EXPECT_EQ(fetcher.RequestsOf(Url(1)), 1);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
-  EXPECT_TRUE(history.entries.empty());
+  EXPECT_TRUE(history.empty());
   EXPECT_EQ(form.from, u"1");
 }
 
@@ -122,7 +122,7 @@ TEST_F(HarvestFailureTest, ErrorDialogAbortAfterMessagesEndsLikeAStop) {
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].text, u"接続がリセットされました");
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, "body 1") + Line(2, "body 2") + Footer());
-  EXPECT_EQ(history.entries.at(0).last_msg_no, u"2");
+  EXPECT_EQ(history.Entry(0).last_msg_no, u"2");
   EXPECT_EQ(form.from, u"3");
   EXPECT_EQ(RecordLines().size(), 26u);
 }
@@ -169,7 +169,7 @@ TEST_F(HarvestFailureTest, AnOutputFileRemovedOrReplacedDuringTheRunIsStartedAga
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(out);
-    history.entries.clear();
+    history.Clear();
     form.from = u"1";
     form.to = u"3";
     ServeRange(1, 3);
@@ -191,7 +191,7 @@ TEST_F(HarvestFailureTest, CancelOnTheFirstMessageChangesNothing) {
   EXPECT_EQ(form.status, u"処理中断 MSG:0まで処理済み");
   EXPECT_EQ(form.from, u"1");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
-  EXPECT_TRUE(history.entries.empty());
+  EXPECT_TRUE(history.empty());
 }
 
 TEST_F(HarvestFailureTest, CancelLaterClosesTheFileAndRemembersWhereToGoOn) {
@@ -205,8 +205,8 @@ TEST_F(HarvestFailureTest, CancelLaterClosesTheFileAndRemembersWhereToGoOn) {
   EXPECT_EQ(Texts(), std::vector<std::u16string>{u"処理を中断します。MSG:56まで処理しました。"});
   EXPECT_EQ(form.status, u"処理中断 MSG:56まで処理済み");
   EXPECT_EQ(form.from, u"57");
-  EXPECT_EQ(history.entries.at(0).last_msg_no, u"56");
-  EXPECT_EQ(history.entries.at(0).from, u"50");
+  EXPECT_EQ(history.Entry(0).last_msg_no, u"56");
+  EXPECT_EQ(history.Entry(0).from, u"50");
   std::string out = Out("log.txt");
   EXPECT_EQ(out.substr(out.size() - 200), Footer());
 }
@@ -256,7 +256,7 @@ TEST_F(HarvestFailureTest, DataErrorNoStopsTheRun) {
   EXPECT_EQ(form.status, u"処理中断 MSG:1まで処理済み");
   EXPECT_EQ(form.from, u"2");
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, "body 1") + Footer());
-  EXPECT_EQ(history.entries.at(0).last_msg_no, u"1");
+  EXPECT_EQ(history.Entry(0).last_msg_no, u"1");
 }
 
 TEST_F(HarvestFailureTest, HostilePagesEndInTheirMessageAndAWholeFile) {
@@ -291,7 +291,7 @@ TEST_F(HarvestFailureTest, HostilePagesEndInTheirMessageAndAWholeFile) {
     if (c.link_removal) output.insert(output.find(u"[html1]"), u"special=01\n");
     dir.Write("test.out", SjisLines(output));
     std::filesystem::remove(dir.path() / "out/log.txt");
-    history.entries.clear();
+    history.Clear();
     dialogs.shown.clear();
     dialogs.yes_no_answers = {true, true, false};  // go on, ask again, no result
     form.error = 0;
@@ -313,7 +313,7 @@ TEST_F(HarvestFailureTest, HostilePagesEndInTheirMessageAndAWholeFile) {
     if (!c.line.empty()) {
       EXPECT_EQ(out, "H\r\n" + c.line + Footer());
     }
-    EXPECT_EQ(history.entries.at(0).last_msg_no, u"1");
+    EXPECT_EQ(history.Entry(0).last_msg_no, u"1");
   }
 }
 
@@ -331,7 +331,7 @@ TEST_F(HarvestFailureTest, OutputErrorGoesToTheErrorDialogAndRetryRepeatsTheStep
     EXPECT_FALSE(box.text.empty());
   }
   EXPECT_EQ(fetcher.requests.size(), 1u);
-  EXPECT_TRUE(history.entries.empty());
+  EXPECT_TRUE(history.empty());
 }
 
 TEST_F(HarvestFailureTest, AnOutputThatIsNoRegularFileIsRefusedWithoutWaiting) {
@@ -356,7 +356,7 @@ TEST_F(HarvestFailureTest, AnOutputThatIsNoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_EQ(boxes[0].kind, Kind::AbortRetryIgnore);
     EXPECT_EQ(boxes[0].title, u"エラー");
     EXPECT_EQ(boxes[0].text, u"通常のファイルではありません\r\n" + OutDir() + u"log.txt");
-    EXPECT_TRUE(history.entries.empty());
+    EXPECT_TRUE(history.empty());
     if (reader >= 0) ::close(reader);
   }
 }
@@ -389,7 +389,7 @@ TEST_F(HarvestFailureTest, DiskFillingUpDuringAContinuationKeepsEveryFileWhole) 
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, long_body) + Line(2, "body 2") + Line(3, "body 3") +
                                 std::string(200, ' ') + Line(4, "body 4") + Footer());
   EXPECT_EQ(form.from, u"5");
-  EXPECT_EQ(history.entries.at(0).last_msg_no, u"4");
+  EXPECT_EQ(history.Entry(0).last_msg_no, u"4");
   EXPECT_EQ(RecordLines().size(), 26u);
 }
 
@@ -404,9 +404,9 @@ TEST_F(HarvestFailureTest, AbortAfterTheIndexLineFailedGoesOnAfterTheWrittenMess
   EXPECT_EQ(aborted.result, RunResult::Aborted);
   EXPECT_EQ(aborted.messages_handled, 1);
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, "body 1") + Footer());
-  ASSERT_EQ(history.entries.size(), 1u);
-  EXPECT_EQ(history.entries[0].last_msg_no, u"1");
-  EXPECT_EQ(history.entries[0].total_count, u"1");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.Entry(0).last_msg_no, u"1");
+  EXPECT_EQ(history.Entry(0).total_count, u"1");
   EXPECT_EQ(form.from, u"2");
 
   std::filesystem::remove(dir.path() / "out/log_idx.txt");
@@ -414,7 +414,7 @@ TEST_F(HarvestFailureTest, AbortAfterTheIndexLineFailedGoesOnAfterTheWrittenMess
   EXPECT_EQ(Run().result, RunResult::Completed);
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Line(1, "body 1") + std::string(200, ' ') +
                                 Line(2, "body 2") + Line(3, "body 3") + Footer());
-  EXPECT_EQ(history.entries[0].total_count, u"3");
+  EXPECT_EQ(history.Entry(0).total_count, u"3");
 }
 
 // A message whose write failed does not count toward its file: the files of a count split keep
@@ -438,7 +438,7 @@ TEST_F(HarvestFailureTest, AFailedWriteDoesNotShiftTheCountSplit) {
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir.path() / "out");
     std::filesystem::create_directories(dir.path() / "out");
-    history.entries.clear();
+    history.Clear();
     dialogs.shown.clear();
     form.devide = true;
     form.devidekind = 0;
@@ -463,8 +463,8 @@ TEST_F(HarvestFailureTest, AFailedWriteDoesNotShiftTheCountSplit) {
     EXPECT_EQ(Out("log_002.txt"), c.file_002);
     EXPECT_EQ(Out("log_003.txt"), c.file_003);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out/log_004.txt"));
-    EXPECT_EQ(history.entries.at(0).file_seq, u"3");
-    EXPECT_EQ(history.entries.at(0).file_count, u"2");
+    EXPECT_EQ(history.Entry(0).file_seq, u"3");
+    EXPECT_EQ(history.Entry(0).file_count, u"2");
   }
 }
 

@@ -77,11 +77,11 @@ TEST_F(HarvestRunTest, PlainRangeThenAContinuationAppendsAfterTheBlankedFooter) 
                          u"ファイル（" + form.outfile + kAppendQuestionTail, kDone}));
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Lines(1, 3) + std::string(200, ' ') + Lines(4, 5) + Footer());
   EXPECT_EQ(results_shown, 1);
-  ASSERT_EQ(history.entries.size(), 1u);
-  EXPECT_EQ(history.entries[0].from, u"4");
-  EXPECT_EQ(history.entries[0].last_msg_no, u"5");
-  EXPECT_EQ(history.entries[0].total_count, u"5");
-  EXPECT_EQ(history.entries[0].total_seconds, u"5");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.Entry(0).from, u"4");
+  EXPECT_EQ(history.Entry(0).last_msg_no, u"5");
+  EXPECT_EQ(history.Entry(0).total_count, u"5");
+  EXPECT_EQ(history.Entry(0).total_seconds, u"5");
   EXPECT_EQ(RecordLines().size(), 26u);
 }
 
@@ -124,9 +124,9 @@ TEST_F(HarvestRunTest, CountSplitContinuesAcrossRuns) {
   EXPECT_EQ(Run().result, RunResult::Completed);
   EXPECT_EQ(Out("log_001.txt"), "H\r\n" + Lines(1, 2) + Footer());
   EXPECT_EQ(Out("log_002.txt"), "H\r\n" + Lines(3, 3) + Footer());
-  ASSERT_EQ(history.entries.size(), 1u);
-  EXPECT_EQ(history.entries[0].file_seq, u"2");
-  EXPECT_EQ(history.entries[0].file_count, u"1");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.Entry(0).file_seq, u"2");
+  EXPECT_EQ(history.Entry(0).file_count, u"1");
   EXPECT_EQ(form.from, u"4");
 
   // The second run fills file 2 silently, then opens file 3.
@@ -140,9 +140,9 @@ TEST_F(HarvestRunTest, CountSplitContinuesAcrossRuns) {
   EXPECT_EQ(Out("log_003.txt"), "H\r\n" + Lines(5, 5) + Footer());
   EXPECT_EQ(second.files_written,
             (std::vector<std::u16string>{OutDir() + u"log_002.txt", OutDir() + u"log_003.txt"}));
-  ASSERT_EQ(history.entries.size(), 1u);
-  EXPECT_EQ(history.entries[0].file_seq, u"3");
-  EXPECT_EQ(history.entries[0].file_count, u"1");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.Entry(0).file_seq, u"3");
+  EXPECT_EQ(history.Entry(0).file_count, u"1");
 }
 
 TEST_F(HarvestRunTest, SplitNumberingContinuesFromTheMatchingHistoryEntry) {
@@ -156,7 +156,7 @@ TEST_F(HarvestRunTest, SplitNumberingContinuesFromTheMatchingHistoryEntry) {
     SCOPED_TRACE(c.stored_kind);
     for (const char* name : {"log_001.txt", "log_003.txt"})
       std::filesystem::remove(dir.path() / "out" / name);
-    history.entries.clear();
+    history.Clear();
     HistoryEntry stored;
     stored.url1 = form.url1;
     stored.out_file = u"test.out";
@@ -164,7 +164,7 @@ TEST_F(HarvestRunTest, SplitNumberingContinuesFromTheMatchingHistoryEntry) {
     stored.devidekind = U16(c.stored_kind);
     stored.file_seq = u"3";
     stored.file_count = u"1";
-    history.entries.push_back(stored);
+    history.Append(stored);
     form.outfile = OutDir() + u"log.txt";
     form.from = u"1";
     form.to = u"1";
@@ -176,7 +176,7 @@ TEST_F(HarvestRunTest, SplitNumberingContinuesFromTheMatchingHistoryEntry) {
     EXPECT_EQ(Out(c.expected_file), "H\r\n" + Lines(1, 1) + Footer());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / c.other_file));
   }
-  EXPECT_EQ(history.entries.size(), 2u);
+  EXPECT_EQ(history.size(), 2u);
 }
 
 TEST_F(HarvestRunTest, TitleIndexBesideTheOutput) {
@@ -187,7 +187,7 @@ TEST_F(HarvestRunTest, TitleIndexBesideTheOutput) {
   EXPECT_EQ(Out("log_idx.txt"), "IDX log.txt\r\n1 Topic\r\n2 Topic\r\n3 Topic\r\n");
   EXPECT_EQ(summary.files_written,
             (std::vector<std::u16string>{OutDir() + u"log.txt", OutDir() + u"log_idx.txt"}));
-  EXPECT_EQ(history.entries.at(0).createtitleindex, u"1");
+  EXPECT_EQ(history.Entry(0).createtitleindex, u"1");
 }
 
 TEST_F(HarvestRunTest, TitleAsFileNameKeepsOneHistoryEntryAcrossRuns) {
@@ -197,8 +197,8 @@ TEST_F(HarvestRunTest, TitleAsFileNameKeepsOneHistoryEntryAcrossRuns) {
   EXPECT_EQ(Run().result, RunResult::Completed);
   EXPECT_EQ(form.outfile, OutDir() + u"Topic.txt");
   EXPECT_EQ(Out("Topic.txt"), "H\r\n" + Lines(1, 3) + Footer());
-  ASSERT_EQ(history.entries.size(), 1u);
-  EXPECT_EQ(history.entries[0].outfile, OutDir() + u"Topic.txt");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.Entry(0).outfile, OutDir() + u"Topic.txt");
 
   // Named after the topic again from the folder: the same entry is found at the end.
   form.outfile = OutDir();
@@ -210,8 +210,8 @@ TEST_F(HarvestRunTest, TitleAsFileNameKeepsOneHistoryEntryAcrossRuns) {
                          u"ファイル（" + OutDir() + u"Topic.txt" + kAppendQuestionTail, kDone}));
   EXPECT_EQ(Out("Topic.txt"),
             "H\r\n" + Lines(1, 3) + std::string(200, ' ') + Lines(4, 5) + Footer());
-  ASSERT_EQ(history.entries.size(), 1u);
-  EXPECT_EQ(history.entries[0].total_count, u"5");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.Entry(0).total_count, u"5");
   EXPECT_EQ(RecordLines().size(), 26u);
 }
 
@@ -239,10 +239,10 @@ TEST_F(HarvestRunTest, TitleAsFileNameFromAFolderContinuesTheSplitSeries) {
   EXPECT_EQ(Out("Topic_002.txt"),
             "H\r\n" + Lines(3, 3) + std::string(200, ' ') + Lines(4, 4) + Footer());
   EXPECT_EQ(Out("Topic_003.txt"), "H\r\n" + Lines(5, 5) + Footer());
-  ASSERT_EQ(history.entries.size(), 1u);
-  EXPECT_EQ(history.entries[0].file_seq, u"3");
-  EXPECT_EQ(history.entries[0].file_count, u"1");
-  EXPECT_EQ(history.entries[0].total_count, u"5");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.Entry(0).file_seq, u"3");
+  EXPECT_EQ(history.Entry(0).file_count, u"1");
+  EXPECT_EQ(history.Entry(0).total_count, u"5");
 }
 
 TEST_F(HarvestRunTest, TitleAsFileNameWithoutATitleEndsTheRun) {
@@ -256,7 +256,7 @@ TEST_F(HarvestRunTest, TitleAsFileNameWithoutATitleEndsTheRun) {
                          u"タイトルが取得できなかったため、ファイル名を設定できませんでした"});
   EXPECT_EQ(form.outfile, OutDir());
   EXPECT_EQ(form.from, u"1");
-  EXPECT_TRUE(history.entries.empty());
+  EXPECT_TRUE(history.empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
 
@@ -273,8 +273,8 @@ TEST_F(HarvestRunTest, NewestMessageModeFollowsAGrowingTopic) {
   EXPECT_EQ(fetcher.requests,
             (std::vector<std::u16string>{Url(1), Url(2), Url(3), Url(4), Url(5)}));
   EXPECT_EQ(Out("log.txt"), "H\r\n" + Lines(1, 5) + Footer());
-  EXPECT_EQ(history.entries.at(0).to, u"5");
-  EXPECT_EQ(history.entries.at(0).maxmsg, u"1");
+  EXPECT_EQ(history.Entry(0).to, u"5");
+  EXPECT_EQ(history.Entry(0).maxmsg, u"1");
   EXPECT_EQ(form.from, u"6");
   EXPECT_EQ(form.to, u"6");
 }
@@ -303,7 +303,7 @@ TEST_F(HarvestRunTest, NewestMessageModeStopsWithoutAUsableNumber) {
                                u"まで処理済み");
     EXPECT_EQ(form.from, c.from);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out/log.txt"));
-    EXPECT_TRUE(history.entries.empty());
+    EXPECT_TRUE(history.empty());
   }
 }
 
@@ -342,12 +342,12 @@ TEST_F(HarvestRunTest, DurationsIgnoreStepsOfTheLocalClock) {
     fetch_statuses.push_back(form.status);
   };
   EXPECT_EQ(Run().result, RunResult::Completed);
-  ASSERT_EQ(history.entries.size(), 1u);
-  EXPECT_EQ(history.entries[0].total_seconds, u"4");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.Entry(0).total_seconds, u"4");
   for (const std::u16string& status : fetch_statuses) {
     EXPECT_EQ(status.find(u'-'), std::u16string::npos) << ToUtf8(status);
   }
-  EXPECT_EQ(history.entries[0].last_date, u"2001/02/04 12:00:00");
+  EXPECT_EQ(history.Entry(0).last_date, u"2001/02/04 12:00:00");
 }
 
 TEST_F(HarvestRunTest, ReadWhileOpensTheOutputOnceAfterTheFirstMessage) {

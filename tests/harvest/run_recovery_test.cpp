@@ -58,7 +58,7 @@ class RecoveryTest : public RunFixture {
     const Recovery recovery = Recover();
     form.from = ReadKey(Paths().settings_path, u"main", u"from", u"1");
     form.to = ReadKey(Paths().settings_path, u"main", u"to", started_with);
-    history.entries.clear();
+    history.Clear();
     history.LoadHistory(Paths().history_path, dialogs, clock);
     return recovery;
   }
@@ -68,7 +68,7 @@ class RecoveryTest : public RunFixture {
       fs::remove(dir.path() / name);
     fs::remove_all(dir.path() / "out");
     fs::create_directories(dir.path() / "out");
-    history.entries.clear();
+    history.Clear();
     dialogs.shown.clear();
     form.from = u"1";
   }
@@ -111,7 +111,7 @@ TEST_F(RecoveryTest, KilledBetweenMessagesGoesOnAfterTheLastWholeMessage) {
     ServeRange(1, 7);
     ASSERT_EQ(Run().result, RunResult::Completed);
     const FolderSnapshot whole = FolderSnapshot::Take(dir.path());
-    const HistoryEntry reference = history.entries.at(0);
+    const HistoryEntry reference = history.Entry(0);
 
     ForgetEverything();
     form.to = u"7";
@@ -146,16 +146,16 @@ TEST_F(RecoveryTest, KilledBetweenMessagesGoesOnAfterTheLastWholeMessage) {
       ASSERT_EQ(Texts(), std::vector<std::u16string>{RecoveredText(c.kill_at)});
       EXPECT_EQ(dialogs.Boxes()[0].icon, DialogIcon::Information);
       EXPECT_EQ(form.from, U16(std::to_string(c.kill_at)));
-      EXPECT_EQ(history.entries.at(0).last_msg_no, U16(std::to_string(c.kill_at - 1)));
+      EXPECT_EQ(history.Entry(0).last_msg_no, U16(std::to_string(c.kill_at - 1)));
     }
 
     dialogs.yes_no_answers = {true, false};  // append to the file; no result
     ServeRange(c.kill_at, 7);
     ASSERT_EQ(Run().result, RunResult::Completed);
     EXPECT_EQ(OutputFiles(FolderSnapshot::Take(dir.path())), OutputFiles(whole));
-    ASSERT_EQ(history.entries.size(), 1u);
+    ASSERT_EQ(history.size(), 1u);
     for (int field : {14, 15, 20, 22}) {
-      EXPECT_EQ(HistoryField(history.entries[0], field), HistoryField(reference, field)) << field;
+      EXPECT_EQ(HistoryField(history.Entry(0), field), HistoryField(reference, field)) << field;
     }
   }
 }

@@ -70,7 +70,7 @@ TEST_F(RunSavesTest, ASaveThatFailsIsReportedAndTheNextStartRecovers) {
     fs::create_directories(dir.path() / "out");
     fs::remove(dir.path() / "record.dat");
     fs::remove_all(dir.path() / "tmind.ini");
-    history.entries.clear();
+    history.Clear();
     dialogs.shown.clear();
     if (c.history_path.starts_with(dir.dir() + u"blocker")) {
       dir.Write("blocker", "a file, so nothing can be saved below it");

@@ -54,7 +54,7 @@ TEST_F(UpToDate, OtherwiseTheNewestNumberMessageStopsTheRun) {
     // Start over for the next case.
     std::filesystem::remove(dir.path() / "record.dat");
     std::filesystem::remove(dir.path() / "out" / "log.txt");
-    history.entries.clear();
+    history.Clear();
     form.from = u"1";
     form.to = u"3";
   }

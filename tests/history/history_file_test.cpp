@@ -73,10 +73,10 @@ TEST_F(HistoryFileTest, Format3LoadsAndSavesBackByteForByte) {
   const std::string bytes = FileBytes(Format3({a, b}));
   dir.Write("record.dat", bytes);
   Load();
-  ASSERT_EQ(store.entries.size(), 2u);
+  ASSERT_EQ(store.size(), 2u);
   for (int i = 0; i < kHistoryFieldCount; ++i) {
-    EXPECT_EQ(HistoryField(store.entries[0], i), HistoryField(a, i)) << i;
-    EXPECT_EQ(HistoryField(store.entries[1], i), HistoryField(b, i)) << i;
+    EXPECT_EQ(HistoryField(store.Entry(0), i), HistoryField(a, i)) << i;
+    EXPECT_EQ(HistoryField(store.Entry(1), i), HistoryField(b, i)) << i;
   }
   fs::remove(dir.path() / "record.dat");
   store.SaveHistory(Path());
@@ -109,15 +109,15 @@ TEST_F(HistoryFileTest, OlderFormatsFillTheMissingFields) {
     }
     WriteLines(lines);
     fresh.LoadHistory(Path(), dialogs, clock);
-    ASSERT_EQ(fresh.entries.size(), 2u) << ToUtf8(c.format);
+    ASSERT_EQ(fresh.size(), 2u) << ToUtf8(c.format);
     HistoryEntry expected = b;
     for (const auto& [field, value] : c.filled) HistoryField(expected, field) = value;
     for (int i = 0; i < kHistoryFieldCount; ++i)
-      EXPECT_EQ(HistoryField(fresh.entries[1], i), HistoryField(expected, i))
+      EXPECT_EQ(HistoryField(fresh.Entry(1), i), HistoryField(expected, i))
           << ToUtf8(c.format) << " field " << i;
 
     fresh.SaveHistory(Path());
-    std::vector<std::u16string> saved = Format3({fresh.entries[0], expected});
+    std::vector<std::u16string> saved = Format3({fresh.Entry(0), expected});
     EXPECT_EQ(dir.Read("record.dat"), FileBytes(saved)) << ToUtf8(c.format);
   }
   EXPECT_TRUE(dialogs.shown.empty());
@@ -133,9 +133,9 @@ TEST_F(HistoryFileTest, LaterDuplicatesAreDroppedSplitKindAlwaysCompared) {
   other_kind.devidekind = u"1";
   WriteLines(Format3({first, same_topic, other_kind}));
   Load();
-  ASSERT_EQ(store.entries.size(), 2u);
-  EXPECT_EQ(store.entries[0].comment, first.comment);
-  EXPECT_EQ(store.entries[1].devidekind, u"1");
+  ASSERT_EQ(store.size(), 2u);
+  EXPECT_EQ(store.Entry(0).comment, first.comment);
+  EXPECT_EQ(store.Entry(1).devidekind, u"1");
 
   store.SaveHistory(Path());
   EXPECT_EQ(dir.Read("record.dat"), FileBytes(Format3({first, other_kind})));
@@ -151,9 +151,9 @@ TEST_F(HistoryFileTest, EmptyLinesWhereAnEntryStartsAreSkipped) {
   }
   WriteLines(lines);
   Load();
-  ASSERT_EQ(store.entries.size(), 2u);
-  EXPECT_EQ(store.entries[0].url1, a.url1);
-  EXPECT_EQ(store.entries[1].comment, b.comment);
+  ASSERT_EQ(store.size(), 2u);
+  EXPECT_EQ(store.Entry(0).url1, a.url1);
+  EXPECT_EQ(store.Entry(1).comment, b.comment);
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -163,8 +163,8 @@ TEST_F(HistoryFileTest, LoneLineFeedsAndAMissingLastLineEndAreRead) {
   for (const auto& line : EntryLines(a, AllFields())) text += u"\n" + line;
   dir.Write("record.dat", EncodeSjis(text));
   Load();
-  ASSERT_EQ(store.entries.size(), 1u);
-  EXPECT_EQ(store.entries[0].comment, a.comment);
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store.Entry(0).comment, a.comment);
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -177,8 +177,8 @@ TEST_F(HistoryFileTest, TruncatedFileKeepsEarlierEntriesAndIsMovedAside) {
 
   Load();
 
-  ASSERT_EQ(store.entries.size(), 1u);
-  EXPECT_EQ(store.entries[0].comment, a.comment);
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store.Entry(0).comment, a.comment);
   const std::u16string moved = Path() + u".bad-20010203-123456";
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].title, u"Threadminder");
@@ -201,7 +201,7 @@ TEST_F(HistoryFileTest, TruncatedFileKeepsEarlierEntriesAndIsMovedAside) {
   HistoryStore again;
   RecordingDialogs more;
   again.LoadHistory(Path(), more, clock);
-  EXPECT_TRUE(again.entries.empty());
+  EXPECT_TRUE(again.empty());
   EXPECT_EQ(dir.Read("record.dat.bad-20010203-123456"), bytes);
   EXPECT_EQ(dir.Read("record.dat.bad-20010203-123456-2"), "3\r\nonly-url1\r\n");
   ASSERT_EQ(more.Boxes().size(), 1u);
@@ -218,7 +218,7 @@ TEST_F(HistoryFileTest, UnknownFormatLoadsNothingAndIsMovedAside) {
     clock.Advance(std::chrono::seconds(1));
     fresh.LoadHistory(Path(), seen, clock);
 
-    EXPECT_TRUE(fresh.entries.empty()) << first_line;
+    EXPECT_TRUE(fresh.empty()) << first_line;
     EXPECT_FALSE(fs::exists(dir.path() / "record.dat")) << first_line;
     const std::u16string moved =
         Path() + u".bad-" + FormatDateTime(clock.Now(), u"yyyymmdd-hhnnss");
@@ -233,12 +233,12 @@ TEST_F(HistoryFileTest, UnknownFormatLoadsNothingAndIsMovedAside) {
 
 TEST_F(HistoryFileTest, MissingOrEmptyFileLoadsNothingSilently) {
   Load();
-  EXPECT_TRUE(store.entries.empty());
+  EXPECT_TRUE(store.empty());
   dir.Write("record.dat", "");
   Load();
   WriteLines({u"3"});
   Load();
-  EXPECT_TRUE(store.entries.empty());
+  EXPECT_TRUE(store.empty());
   EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_TRUE(fs::exists(dir.path() / "record.dat"));
 }
@@ -247,15 +247,15 @@ TEST_F(HistoryFileTest, LineBreaksInsideFieldsAreStoredAsSpaces) {
   HistoryEntry a = Numbered(u"a");
   a.topic_title = u"上\r\n下";
   a.comment = u"x\ny\rz";
-  store.entries.push_back(a);
+  store.Append(a);
   store.SaveHistory(Path());
 
   HistoryStore back;
   back.LoadHistory(Path(), dialogs, clock);
-  ASSERT_EQ(back.entries.size(), 1u);
-  EXPECT_EQ(back.entries[0].topic_title, u"上  下");
-  EXPECT_EQ(back.entries[0].comment, u"x y z");
-  EXPECT_EQ(back.entries[0].last_date, a.last_date);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back.Entry(0).topic_title, u"上  下");
+  EXPECT_EQ(back.Entry(0).comment, u"x y z");
+  EXPECT_EQ(back.Entry(0).last_date, a.last_date);
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -264,7 +264,7 @@ TEST_F(HistoryFileTest, EmptyStoreDeletesTheFile) {
   EXPECT_FALSE(fs::exists(dir.path() / "record.dat"));
   WriteLines(Format3({Numbered(u"a")}));
   Load();
-  store.entries.clear();
+  store.Clear();
   store.SaveHistory(Path());
   EXPECT_FALSE(fs::exists(dir.path() / "record.dat"));
 }

@@ -78,7 +78,7 @@ TEST(HistoryListLineTest, ColumnsByShiftJisWidth) {
 
 TEST(FillHistoryListTest, OneLinePerEntryAndTheSelectionClamped) {
   HistoryStore store;
-  for (const char16_t* title : {u"a", u"b", u"c"}) store.entries.push_back(Listed(title, u""));
+  for (const char16_t* title : {u"a", u"b", u"c"}) store.Append(Listed(title, u""));
   const std::pair<int, int> clamps[] = {{-5, 0}, {0, 0}, {1, 1}, {2, 2}, {9, 2}};
   for (const auto& [index, selected] : clamps) {
     const HistoryList list = FillHistoryList(store, index);

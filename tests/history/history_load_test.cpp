@@ -8,6 +8,7 @@
 
 #include "history/history_store.h"
 #include "support/fake_seams.h"
+#include "support/history_entries.h"
 #include "support/recording_dialogs.h"
 #include "support/temp_dir.h"
 #include "text/cp932.h"
@@ -45,7 +46,7 @@ std::string Format3File(const std::vector<HistoryEntry>& entries) {
 
 std::vector<std::u16string> Serials(const HistoryStore& store) {
   std::vector<std::u16string> serials;
-  for (const auto& e : store.entries) serials.push_back(e.comment);
+  for (const auto& e : testing::EntriesOf(store)) serials.push_back(e.comment);
   return serials;
 }
 
@@ -61,13 +62,13 @@ TEST(LoadHistoryDifferential, KeepsWhatThePlainCheckKeeps) {
     HistoryStore plain;
     HistoryStore loaded;
     for (int i = 0; i < held; ++i) {
-      plain.entries.push_back(RandomEntry(random, 1000 + i));
-      loaded.entries.push_back(plain.entries.back());
+      plain.Append(RandomEntry(random, 1000 + i));
+      loaded.Append(plain.Entry(plain.size() - 1));
     }
     for (int i = 0; i < in_file; ++i) {
       file_entries.push_back(RandomEntry(random, i));
       if (plain.FindHistoryEntry(file_entries.back(), true) == -1) {
-        plain.entries.push_back(file_entries.back());
+        plain.Append(file_entries.back());
       }
     }
     dir.Write("record.dat", Format3File(file_entries));
@@ -75,9 +76,9 @@ TEST(LoadHistoryDifferential, KeepsWhatThePlainCheckKeeps) {
     RecordingDialogs dialogs;
     loaded.LoadHistory(path, dialogs, clock);
     ASSERT_EQ(Serials(loaded), Serials(plain)) << "round " << round;
-    for (std::size_t i = 0; i < plain.entries.size(); ++i) {
+    for (std::size_t i = 0; i < plain.size(); ++i) {
       for (int f = 0; f < kHistoryFieldCount; ++f) {
-        ASSERT_EQ(HistoryField(loaded.entries[i], f), HistoryField(plain.entries[i], f));
+        ASSERT_EQ(HistoryField(loaded.Entry(i), f), HistoryField(plain.Entry(i), f));
       }
     }
     EXPECT_TRUE(dialogs.shown.empty());

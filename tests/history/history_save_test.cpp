@@ -17,12 +17,14 @@ TEST(SaveHistoryTest, TellsWhetherRecordDatWasChanged) {
   TempDir dir;
   const std::u16string path = dir.dir() + u"record.dat";
   HistoryStore store;
-  store.entries.emplace_back().url1 = u"http://x/?mid=";
+  HistoryEntry entry;
+  entry.url1 = u"http://x/?mid=";
+  store.Append(entry);
   EXPECT_TRUE(store.SaveHistory(path));
   EXPECT_TRUE(fs::exists(dir.path() / "record.dat"));
   EXPECT_FALSE(store.SaveHistory(dir.dir() + u"missing/record.dat"));
 
-  store.entries.clear();
+  store.Clear();
   EXPECT_TRUE(store.SaveHistory(path));
   EXPECT_FALSE(fs::exists(dir.path() / "record.dat"));
   EXPECT_TRUE(store.SaveHistory(path));  // nothing left to delete

@@ -2,12 +2,15 @@
 // equal dates, where the order it leaves equal entries in is the point.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "history/exchange_order.h"
 #include "history/history_store.h"
 #include "support/fake_seams.h"
+#include "support/history_entries.h"
 #include "text/cp932.h"
 #include "text/date_time.h"
 
@@ -39,8 +42,11 @@ std::vector<HistoryEntry> PlainSort(std::vector<HistoryEntry> entries) {
 std::vector<HistoryEntry> RandomEntries(std::mt19937& random, std::size_t count, int distinct) {
   std::vector<std::u16string> dates;
   for (int d = 0; d < distinct; ++d) {
-    dates.push_back(FromUtf8("2000/0" + std::to_string(1 + d % 9) + "/1" +
-                             std::to_string(d / 9 % 10) + " 10:00:00"));
+    // Every part of the date and time varies, so that each part's place in the order counts.
+    char date[32];
+    std::snprintf(date, sizeof date, "%d/%02d/%02d %02d:%02d:%02d", 2000 + d % 3, 1 + d % 9,
+                  10 + d / 9 % 10, d * 7 % 24, d * 13 % 60, d * 31 % 60);
+    dates.push_back(FromUtf8(date));
   }
   dates.push_back(u"not a date");
   dates.push_back(u"1991/02/03 12:34:56");  // the same key as an undated entry
@@ -72,16 +78,39 @@ TEST(SortHistoryDifferential, EqualDatesEndWhereThePlainSortPutsThem) {
       const std::vector<HistoryEntry> input = RandomEntries(random, count, distinct);
       const std::vector<std::u16string> expected = Tags(PlainSort(input));
 
-      HistoryStore store;
-      store.entries = input;
+      HistoryStore store = testing::StoreOf(input);
       const std::vector<std::size_t> order = store.SortedOrder(FakeClock(kNow));
       std::vector<HistoryEntry> by_order;
       for (std::size_t index : order) by_order.push_back(input[index]);
       ASSERT_EQ(Tags(by_order), expected) << count << " entries, " << distinct << " dates";
 
       store.SortHistory(FakeClock(kNow));
-      ASSERT_EQ(Tags(store.entries), expected) << count << " entries, " << distinct << " dates";
+      ASSERT_EQ(Tags(testing::EntriesOf(store)), expected)
+          << count << " entries, " << distinct << " dates";
     }
+  }
+}
+
+// Keys whose parts lie outside a calendar's ranges still sort as the plain sort sorts them.
+TEST(SortHistoryDifferential, KeysOutsideCalendarRangesKeepThePlainOrder) {
+  std::mt19937 random(7);
+  const DateTime odd[] = {{2000, 70, 1, 0, 0, 0}, {2000, 1, 1, 300, 0, 0}, {2000, 1, 1, 0, 0, -5},
+                          {-3, 1, 1, 0, 0, 0},    {2000, 1, 1, 0, 0, 0},   {2000, 1, 1, 0, 0, 0}};
+  for (int round = 0; round < 500; ++round) {
+    std::vector<DateTime> keys;
+    for (std::size_t i = random() % 12; i > 0; --i) keys.push_back(odd[random() % 6]);
+    std::vector<std::size_t> plain(keys.size());
+    std::vector<DateTime> plain_keys = keys;
+    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = i;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      for (std::size_t j = i; j < plain.size(); ++j) {
+        if (plain_keys[i] < plain_keys[j]) {
+          std::swap(plain[i], plain[j]);
+          std::swap(plain_keys[i], plain_keys[j]);
+        }
+      }
+    }
+    ASSERT_EQ(ExchangeSortOrder(keys), plain) << "round " << round;
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/fake_seams.h"
+#include "support/history_entries.h"
 
 namespace threadminder {
 namespace {
@@ -25,8 +27,8 @@ HistoryEntry Topic(std::u16string url1, std::u16string devidekind = u"0") {
 TEST(FindHistoryEntryTest, MatchesTopicAndOutputExactly) {
   HistoryStore store;
   EXPECT_EQ(store.FindHistoryEntry(Topic(u"a"), true), -1);
-  store.entries = {Topic(u"a"), Topic(u"b"), Topic(u"b", u"2"), Topic(u"b")};
-  store.entries[3].comment = u"second of b";
+  store = testing::StoreOf({Topic(u"a"), Topic(u"b"), Topic(u"b", u"2"), Topic(u"b")});
+  store.SetField(3, kHistoryComment, u"second of b");
 
   struct Case {
     const char* name;
@@ -54,8 +56,43 @@ TEST(FindHistoryEntryTest, MatchesTopicAndOutputExactly) {
                                       : probe.outfile) += u"!";
     cases.push_back({key, probe, false, -1});
   }
+  HistoryEntry shifted = Topic(u"a&");  // the same text as "a" + "&u2", cut elsewhere
+  shifted.url2 = u"u2";
+  cases.push_back({"fields cut elsewhere", shifted, false, -1});
   for (const auto& c : cases)
     EXPECT_EQ(store.FindHistoryEntry(c.probe, c.devide_checked), c.expected) << c.name;
+}
+
+// The store keeps each entry packed: every field must come back exactly, whatever its length,
+// and a change through the store must reach that entry only.
+TEST(HistoryStoreTest, EntriesComeBackWholeAndChangeOneAtATime) {
+  HistoryEntry full;
+  for (int field = 0; field < kHistoryFieldCount; ++field) {
+    HistoryField(full, field) = u"値" + std::u16string(static_cast<std::size_t>(field), u'x');
+  }
+  full.comment = std::u16string(70000, u'長') + u"\U0001F600";  // past 16-bit offsets
+  HistoryEntry sparse;                                          // empty fields between filled ones
+  sparse.url2 = u"&mid=";
+  sparse.last_date = u"2026/12/13 10:00:00";
+  const std::vector<HistoryEntry> entries = {HistoryEntry{}, full, sparse};
+
+  HistoryStore store = testing::StoreOf(entries);
+  const HistoryStore copy = store;
+  store.SetField(1, kHistoryTopicTitle, u"新しい題");
+  store.SetEntry(2, full);
+  store.Erase(0);
+
+  for (int field = 0; field < kHistoryFieldCount; ++field) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(copy.Field(i, field), HistoryField(entries[i], field)) << i << " " << field;
+    }
+    const std::u16string want =
+        field == kHistoryTopicTitle ? u"新しい題" : HistoryField(full, field);
+    EXPECT_EQ(HistoryField(store.Entry(0), field), want) << field;
+    EXPECT_EQ(store.Field(1, field), HistoryField(full, field)) << field;
+  }
+  EXPECT_EQ(store.size(), 2u);
+  EXPECT_THROW(store.Entry(2), std::out_of_range);
 }
 
 std::vector<std::u16string> SortedComments(
@@ -65,11 +102,11 @@ std::vector<std::u16string> SortedComments(
     HistoryEntry entry;
     entry.comment = comment;
     entry.last_date = date;
-    store.entries.push_back(entry);
+    store.Append(entry);
   }
   store.SortHistory(FakeClock(now));
   std::vector<std::u16string> comments;
-  for (const auto& entry : store.entries) comments.push_back(entry.comment);
+  for (const auto& entry : testing::EntriesOf(store)) comments.push_back(entry.comment);
   return comments;
 }
 
