@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -229,6 +230,11 @@ void ReportListCommand(const char* tmind, int count) {
 }  // namespace threadminder::bench
 
 int main(int argc, char** argv) {
+  // Freed memory stays in the process at every size, as it does at 1,000 entries anyway:
+  // otherwise only the large sizes pay the kernel for fresh pages on every iteration, a cost of
+  // the benchmark's loop and not of the history (a real process pays it once, at any size).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
   const char* tmind = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--tmind=", 8) == 0) {

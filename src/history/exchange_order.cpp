@@ -154,8 +154,14 @@ std::vector<std::size_t> ExchangeSortOrder(std::span<const DateTime> keys) {
     return packed ? (*packed)[a] == (*packed)[b] : keys[a] == keys[b];
   };
   std::vector<std::size_t> order = grouped;
+  // Only keys held by several entries move, and only marks made before them are read: past the
+  // last such key nothing is left to do.
+  std::size_t last_shared = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (same_key(grouped[i - 1], grouped[i])) last_shared = i;
+  }
   MarkTree newer(n, false);
-  for (std::size_t begin = 0; begin < n;) {
+  for (std::size_t begin = 0; begin < last_shared;) {
     std::size_t end = begin + 1;
     while (end < n && same_key(grouped[end], grouped[begin])) ++end;
     const std::span<const std::size_t> members(grouped.data() + begin, end - begin);

@@ -55,13 +55,6 @@ class ByteLines {
   std::size_t at_ = 0;
 };
 
-// At least the number of lines, to reserve entries once instead of growing them.
-std::size_t LineCountBound(std::string_view bytes) {
-  const auto lf = std::count(bytes.begin(), bytes.end(), '\n');
-  const auto cr = std::count(bytes.begin(), bytes.end(), '\r');
-  return static_cast<std::size_t>(std::max(lf, cr)) + 1;
-}
-
 std::span<const int> Layout(double format) {
   if (format == 1) return kFormat1;
   if (format == 2) return kFormat2;
@@ -142,11 +135,9 @@ void HistoryStore::LoadHistory(std::u16string_view path, Dialogs& dialogs, const
     return;
   }
 
-  const std::size_t expected = entries_.size() + LineCountBound(bytes) / layout.size() + 1;
-  entries_.reserve(expected);
   // Split kind always compared: otherwise an entry differing only in it would be lost for good
   // whenever the split box happens to be unchecked at start-up.
-  TopicIndex earlier(entries_, expected);
+  TopicIndex earlier(entries_);
   std::u16string text;
   PackedHistoryEntry::Ends ends{};
   while (lines.Next(line)) {
@@ -159,7 +150,7 @@ void HistoryStore::LoadHistory(std::u16string_view path, Dialogs& dialogs, const
           ReportFailedLoad(path, dialogs, clock);
           return;
         }
-        text += DecodeSjis(line);
+        AppendDecodedSjis(line, text);
         ++next;
       } else {
         text += MissingField(field, format);

@@ -102,8 +102,12 @@ std::vector<std::size_t> HistoryStore::SortedOrder(const Clock& clock) const {
   const DateTime undated = TenYearsBefore(clock.Now());
   std::vector<DateTime> keys;
   keys.reserve(entries_.size());
-  for (const auto& entry : entries_) {
-    keys.push_back(ParseDateTime(entry.Field(kHistoryLastDate)).value_or(undated));
+  constexpr std::size_t kAhead = 8;
+  const std::size_t n = entries_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) entries_[i + 2 * kAhead].PrefetchEnds();
+    if (i + kAhead < n) entries_[i + kAhead].PrefetchField(kHistoryLastDate);
+    keys.push_back(ParseDateTime(entries_[i].Field(kHistoryLastDate)).value_or(undated));
   }
   return ExchangeSortOrder(keys);
 }

@@ -80,6 +80,17 @@ std::u16string_view PackedHistoryEntry::Field(int index) const {
   return {block_.get() + kEndUnits + begin, End(index) - begin};
 }
 
+void PackedHistoryEntry::PrefetchEnds() const {
+  if (block_) {
+    __builtin_prefetch(block_.get());
+    __builtin_prefetch(block_.get() + 32);
+  }
+}
+
+void PackedHistoryEntry::PrefetchField(int index) const {
+  if (block_) __builtin_prefetch(Field(index).data());
+}
+
 void PackedHistoryEntry::Unpack(HistoryEntry& into) const {
   for (int i = 0; i < kFields; ++i) HistoryField(into, i).assign(Field(i));
 }

@@ -28,6 +28,10 @@ class PackedHistoryEntry {
   PackedHistoryEntry& operator=(PackedHistoryEntry&&) noexcept = default;
 
   std::u16string_view Field(int index) const;
+  // Asks for the memory a later Field(index) reads: the ends first, the field's text once the
+  // ends are there. For scans over entries far larger than the caches.
+  void PrefetchEnds() const;
+  void PrefetchField(int index) const;
   std::size_t TextSize() const { return block_ ? End(kFields - 1) : 0; }
   void Unpack(HistoryEntry& into) const;  // assigns in place: the strings keep their buffers
   // Hash of url1, url2, out_file and outfile: what identifies a topic and output.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "history/packed_history_entry.h"
@@ -13,9 +13,8 @@ namespace threadminder {
 // instead of a scan.
 class TopicIndex {
  public:
-  // Indexes every entry `entries` holds now; later entries join through AddLast. Room is made
-  // for `expected` entries in all.
-  TopicIndex(const std::vector<PackedHistoryEntry>& entries, std::size_t expected);
+  // Indexes every entry `entries` holds now; later entries join through AddLast.
+  explicit TopicIndex(const std::vector<PackedHistoryEntry>& entries);
   TopicIndex(const TopicIndex&) = delete;
   TopicIndex& operator=(const TopicIndex&) = delete;
 
@@ -23,17 +22,20 @@ class TopicIndex {
   bool AddLast();
 
  private:
-  struct Hash {
-    const std::vector<PackedHistoryEntry>* entries;
-    std::size_t operator()(std::size_t index) const;
+  // Open addressing: a slot holds its entry's index + 1 (0 when free) and the key's hash, so
+  // that probing reads the entries only on a likely match.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t index_plus_one = 0;
   };
-  struct Equal {
-    const std::vector<PackedHistoryEntry>* entries;
-    bool operator()(std::size_t a, std::size_t b) const;
-  };
+  std::uint64_t HashOf(std::size_t index) const;
+  bool SameKey(std::size_t a, std::size_t b) const;
+  bool Insert(std::size_t index);
+  void Grow();
 
   const std::vector<PackedHistoryEntry>& entries_;
-  std::unordered_set<std::size_t, Hash, Equal> indexes_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::size_t used_ = 0;
 };
 
 }  // namespace threadminder

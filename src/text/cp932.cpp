@@ -7,25 +7,38 @@
 
 namespace threadminder {
 
-std::u16string DecodeSjis(std::string_view bytes) {
+namespace {
+
+// Writes the text of `bytes` from `out` on (never more characters than bytes); returns the end.
+char16_t* DecodeSjisTo(std::string_view bytes, char16_t* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  return DecodeInto(n, [&](char16_t* out) {
-    SjisSink sink(out);
-    std::size_t i = 0;
-    while (i < n) {
-      if (p[i] < 0x80) {
-        i += sink.AsciiRun(p + i, p + n);
-      } else if (i + 1 < n && IsSjisLead(p[i])) {
-        sink.Pair(p[i], p[i + 1]);
-        i += 2;
-      } else {
-        sink.Byte(p[i]);
-        ++i;
-      }
+  SjisSink sink(out);
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      i += sink.AsciiRun(p + i, p + n);
+    } else if (i + 1 < n && IsSjisLead(p[i])) {
+      sink.Pair(p[i], p[i + 1]);
+      i += 2;
+    } else {
+      sink.Byte(p[i]);
+      ++i;
     }
-    return sink.Finish();
-  });
+  }
+  return sink.Finish();
+}
+
+}  // namespace
+
+std::u16string DecodeSjis(std::string_view bytes) {
+  return DecodeInto(bytes.size(), [&](char16_t* out) { return DecodeSjisTo(bytes, out); });
+}
+
+void AppendDecodedSjis(std::string_view bytes, std::u16string& out) {
+  const std::size_t at = out.size();
+  out.resize(at + bytes.size());
+  out.resize(static_cast<std::size_t>(DecodeSjisTo(bytes, out.data() + at) - out.data()));
 }
 
 void AppendSjis(std::u16string_view text, std::string& out) {

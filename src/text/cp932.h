@@ -8,6 +8,8 @@ namespace threadminder {
 
 // Shift_JIS (code page 932) bytes to text. A byte that does not decode becomes ・ (U+30FB).
 std::u16string DecodeSjis(std::string_view bytes);
+// DecodeSjis appended to `out`, without a string of its own.
+void AppendDecodedSjis(std::string_view bytes, std::u16string& out);
 // Text to Shift_JIS bytes; a character code page 932 cannot hold is written as '?'.
 std::string EncodeSjis(std::u16string_view text);
 // EncodeSjis appending to `out`.
