@@ -32,7 +32,7 @@ std::optional<std::vector<std::u16string>> ChosenKeys(const HistoryStore& histor
           << order.size() << ")\n";
       return std::nullopt;
     }
-    keys.push_back(WatchList::Key(history.Entry(order[static_cast<std::size_t>(number - 1)])));
+    keys.push_back(WatchList::Key(history, order[static_cast<std::size_t>(number - 1)]));
   }
   return keys;
 }
@@ -77,8 +77,7 @@ int RefreshCommand(const TmindOptions& options, const CliContext& cli) {
   std::vector<std::u16string> keys;
   if (options.refresh_numbers.empty()) {
     for (std::size_t index : history.SortedOrder(clock))
-      if (watch.IsFollowed(history.Entry(index)))
-        keys.push_back(WatchList::Key(history.Entry(index)));
+      if (watch.IsFollowed(history, index)) keys.push_back(WatchList::Key(history, index));
     if (keys.empty()) {
       cli.err << "tmind: no topic is followed; follow one with `tmind history --follow N`\n";
       return kExitCompleted;

@@ -115,7 +115,7 @@ FormRecord::FormRecord(HistoryStore& store, const DefinitionList<OutputListEntry
   list_recod_->setItemDelegate(new HistoryLineDelegate(
       [this](int row) {
         return row >= 0 && row < static_cast<int>(store_.size()) &&
-               watch_.IsFollowed(store_.Entry(static_cast<std::size_t>(row)));
+               watch_.IsFollowed(store_, static_cast<std::size_t>(row));
       },
       list_recod_));
   list_recod_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -544,8 +544,7 @@ void FormMain::RefreshFollowedNow() {
   if (running_ || QApplication::activeModalWidget() != nullptr) return;
   std::vector<std::u16string> keys;
   for (std::size_t index : history_.SortedOrder(clock_))
-    if (watch_.IsFollowed(history_.Entry(index)))
-      keys.push_back(WatchList::Key(history_.Entry(index)));
+    if (watch_.IsFollowed(history_, index)) keys.push_back(WatchList::Key(history_, index));
   if (keys.empty()) return;
   std::vector<RefreshedTopic> topics;
   {
