@@ -3,6 +3,9 @@
 // the 20-file run (target for 20,000 files: at most 1.5).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -59,6 +62,50 @@ void BM_SplitRun(benchmark::State& state) {
   state.counters["cpu_us_per_message"] = per_message;
   PerMessage()[files] = per_message;
 }
+// What the file system alone asks for the same files: each message's bytes written with one
+// pwrite, into a file created for every `files`-th message, no engine at all. The difference
+// between its 20,000-file and 20-file figures is the least any writer pays per message for a
+// file of its own, which bounds the ratio the run can reach.
+std::map<long long, double>& FloorPerMessage() {
+  static std::map<long long, double> results;
+  return results;
+}
+
+void BM_CreateFilesFloor(benchmark::State& state) {
+  const long long files = state.range(0);
+  BenchHome home;
+  const std::string bytes(600, 'x');  // about one message of the bench page
+  double cpu_seconds = 0;
+  long long written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(home.dir() / "out");
+    std::filesystem::create_directory(home.dir() / "out");
+    state.ResumeTiming();
+    const double before = CpuSeconds();
+    int fd = -1;
+    off_t offset = 0;
+    for (long long m = 0; m < kMessages; ++m) {
+      if (m % (kMessages / files) == 0) {
+        if (fd >= 0) close(fd);
+        const std::string path =
+            (home.dir() / "out" / ("log_" + std::to_string(m) + ".html")).string();
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        offset = 0;
+      }
+      if (fd < 0 || pwrite(fd, bytes.data(), bytes.size(), offset) < 0) {
+        state.SkipWithError("a write failed");
+      }
+      offset += static_cast<off_t>(bytes.size());
+    }
+    if (fd >= 0) close(fd);
+    cpu_seconds += CpuSeconds() - before;
+    written += kMessages;
+  }
+  FloorPerMessage()[files] = written > 0 ? cpu_seconds * 1e6 / static_cast<double>(written) : 0;
+}
+BENCHMARK(BM_CreateFilesFloor)->Arg(20)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 BENCHMARK(BM_SplitRun)
     ->Arg(20)
     ->Arg(1000)
@@ -86,6 +133,16 @@ int main(int argc, char** argv) {
     std::printf("20,000 files against 20: %.2f (target <= %.1f: %s)\n", ratio,
                 threadminder::bench::kTargetRatio,
                 ratio <= threadminder::bench::kTargetRatio ? "met" : "not met");
+    const auto& floor = threadminder::bench::FloorPerMessage();
+    if (floor.contains(20) && floor.contains(20000)) {
+      const double extra = floor.at(20000) - floor.at(20);
+      std::printf(
+          "file system alone: %.2f us per message with 20 files, %.2f with 20,000: a file per "
+          "message costs %.2f us more, so the run's ratio cannot fall below %.2f; beyond that "
+          "the run adds %.2f us per message\n",
+          floor.at(20), floor.at(20000), extra, (base->second + extra) / base->second,
+          most->second - base->second - extra);
+    }
   }
   return 0;
 }
