@@ -187,7 +187,13 @@ void BeginJournal(RunContext& context) {
 
 RunCondition JournalBeforeEntering(RunContext& context, std::u16string_view target) {
   RunJournal& journal = context.journal;
-  journal.entering = Before(target, !context.run.output.html3.empty());
+  std::u16string& seen_absent = context.run.seen_absent;
+  if (!seen_absent.empty() && SameText(seen_absent, target)) {
+    journal.entering = FileBefore{std::u16string(target), -1, {}};
+  } else {
+    journal.entering = Before(target, !context.run.output.html3.empty());
+  }
+  seen_absent.clear();
   const std::u16string index = IndexFileOf(context);
   journal.entering_index.reset();
   if (!index.empty()) journal.entering_index = Before(index, false);

@@ -57,6 +57,9 @@ struct HarvestRunState {
   std::optional<long long> written_msg_no;
   // current_file held open between its messages; closed when the run leaves the file or ends.
   KeptOutputFile kept_file;
+  // A file the count split found absent a moment ago: the journal, about to record that the run
+  // enters it, need not look it up again. Empty once used or when the split looked at no file.
+  std::u16string seen_absent;
 };
 
 }  // namespace threadminder

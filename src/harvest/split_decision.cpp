@@ -65,6 +65,7 @@ OutputStep TitleAsFileName(HarvestRunState& run, MainSettings& form, Dialogs& di
 OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dialogs& dialogs,
                              bool first_message, std::optional<bool> append_answer) {
   OutputDecision decision;
+  run.seen_absent.clear();
   if (!form.devide) return decision;
   if (form.devidekind == 1 && run.board.postdate_item < 0) {
     decision.condition = RunCondition::Failed(
@@ -85,15 +86,19 @@ OutputDecision SplitDecision(HarvestRunState& run, const MainSettings& form, Dia
       // The file this run has entered already (a message for it was never written) is not one
       // that was there before the series reached it.
       const bool own = run.footer_due && run.current_file == file;
-      if (PathExists(file) && !own) {
+      const bool exists = PathExists(file);
+      if (!exists) run.seen_absent = file;
+      if (exists && !own) {
         if (first_message) {
           if (form.topictofilename && !AskAppend(dialogs, file, append_answer))
             decision.step = OutputStep::EndRun;
         } else {
           // A series never writes into a file that was there before it reached it.
-          while (PathExists(OutputFileName(form, run.file_seq, run.file_count, false))) {
+          std::u16string next;
+          while (PathExists(next = OutputFileName(form, run.file_seq, run.file_count, false))) {
             run.file_seq += 1;
           }
+          run.seen_absent = std::move(next);
         }
       }
     }
