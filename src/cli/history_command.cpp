@@ -104,7 +104,7 @@ int HistoryCommand(const TmindOptions& options, const CliContext& cli) {
   const std::optional<std::size_t> index = ListedIndex(history, options, clock, cli);
   if (!index) return kExitUsage;
   if (action == HistoryAction::Detail) {
-    const HistoryEntry& entry = history.Entry(*index);
+    const HistoryEntry entry = history.Entry(*index);
     const DefinitionList<OutputListEntry> outputs =
         FillOutputList(paths.app_dir, paths.settings_path);
     cli.out << TerminalText(HistoryDetailText(entry, OutputTypeName(outputs, entry.out_file)));

@@ -203,7 +203,7 @@ int FormRecord::SelectedIndex() const {
 }
 
 std::u16string FormRecord::DetailText(int index) const {
-  const HistoryEntry& entry = store_.Entry(static_cast<std::size_t>(index));
+  const HistoryEntry entry = store_.Entry(static_cast<std::size_t>(index));
   const std::optional<std::u16string> output = OutputTypeName(outputs_, entry.out_file);
   return HistoryDetailText(entry,
                            output ? std::optional<std::u16string_view>(*output) : std::nullopt);
@@ -290,7 +290,7 @@ void FormRecord::EditComment() {
 void FormRecord::CheckNewMessages() {
   const int index = SelectedIndex();
   if (index < 0) return;
-  const HistoryEntry& entry = store_.Entry(static_cast<std::size_t>(index));
+  const HistoryEntry entry = store_.Entry(static_cast<std::size_t>(index));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const NewMessageCheck check = actions_.check_new_messages(entry);
   QApplication::restoreOverrideCursor();

@@ -31,7 +31,7 @@ UpToDate CheckUpToDate(RunContext& context) {
   if (run.history_index < 0 || run.msg_no != run.from_no || run.from_no < 2 || item < 0) {
     return UpToDate::No;
   }
-  const HistoryEntry& entry = context.history.Entry(static_cast<std::size_t>(run.history_index));
+  const HistoryEntry entry = context.history.Entry(static_cast<std::size_t>(run.history_index));
   if (!IsNumeric(entry.last_msg_no) ||
       RoundToWhole<std::int64_t>(ReadNumber(entry.last_msg_no)) != run.from_no - 1) {
     return UpToDate::No;

@@ -63,7 +63,7 @@ bool FindTopicInHistory(RunContext& context) {
   run.history_index =
       context.history.FindHistoryEntry(MakeHistoryProbe(context.form), context.form.devide);
   if (run.history_index < 0) return false;
-  const HistoryEntry& found = context.history.Entry(run.history_index);
+  const HistoryEntry found = context.history.Entry(run.history_index);
   run.file_seq = WholeNumber(found.file_seq);
   run.file_count = WholeNumber(found.file_count);
   run.prev_file_seq = run.file_seq;
@@ -84,7 +84,7 @@ StartOutcome StartRun(RunContext& context) {
 
   run.new_history = MakeHistoryProbe(form);
   if (FindTopicInHistory(context)) {
-    run.topic_title = context.history.Entry(run.history_index).topic_title;
+    run.topic_title = context.history.Field(run.history_index, kHistoryTopicTitle);
   } else {
     run.file_seq = 1;
     run.file_count = 0;
