@@ -69,6 +69,24 @@ const std::array<char16_t, 94 * 94>& KanjiTable() {
   return table;
 }
 
+// The character of each EUC-JP kanji pair, indexed by its two bytes as one little-endian word
+// so a pair is one load and one look-up; 0 (never a character of the table) where the pair is
+// not 0xA1..0xFE twice or needs the long way. Left zero, most of it is never touched.
+const std::array<char16_t, 0x10000>& EucPairTable() {
+  static const std::array<char16_t, 0x10000> table = [] {
+    std::array<char16_t, 0x10000> t{};
+    const auto& kanji = KanjiTable();
+    for (unsigned row = 0; row < 94; ++row) {
+      for (unsigned cell = 0; cell < 94; ++cell) {
+        const char16_t c = kanji[row * 94 + cell];
+        if (c != kCp932NoChar) t[(row + 0xA1) | ((cell + 0xA1) << 8)] = c;
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
 // Row and cell bytes 0x21..0x7E (EUC-JP sets the high bit of both): the character, or
 // kCp932NoChar when the pair needs the long way.
 inline char16_t KanjiOf(const std::array<char16_t, 94 * 94>& table, unsigned j1, unsigned j2) {
@@ -142,7 +160,7 @@ std::u16string EucToSjis(std::string_view bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const auto& wide = WideKanaPairs();
-  const auto& kanji_table = KanjiTable();
+  const char16_t* const pairs = EucPairTable().data();
   return DecodeInto(n, [&](char16_t* out) {
     SjisSink sink(out);
     std::size_t i = 0;
@@ -160,18 +178,19 @@ std::u16string EucToSjis(std::string_view bytes) {
       if (b1 >= 0xA1 && sink.Idle()) {
         // A run of kanji, written straight into the buffer.
         char16_t* o = sink.Position();
-        const std::size_t start = i;
-        while (i + 1 < n) {
-          const unsigned row = b[i] - 0xA1u;
-          const unsigned cell = b[i + 1] - 0xA1u;
-          if (row >= 94 || cell >= 94) break;
-          const char16_t c = kanji_table[row * 94 + cell];
-          if (c == kCp932NoChar) break;
+        const unsigned char* p = b + i;
+        const unsigned char* const last = b + n - 1;
+        while (p < last) {
+          const char16_t c = pairs[p[0] | (p[1] << 8)];
+          if (c == 0) break;
           *o++ = c;
-          i += 2;
+          p += 2;
         }
         sink.MoveTo(o);
-        if (i != start) continue;
+        if (p != b + i) {
+          i = static_cast<std::size_t>(p - b);
+          continue;
+        }
       }
       if (b1 == 0x8F && i + 2 < n) {
         // JIS X 0212 takes three bytes and has no Shift_JIS form.
