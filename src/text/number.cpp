@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace threadminder {
@@ -53,6 +54,14 @@ double ParseClean(const std::string& clean) {
 }  // namespace
 
 double ReadNumber(std::u16string_view text) {
+  // Plain digits (counts and switches in definition files) need no copy for from_chars; up to
+  // 15 of them are below 2^53, so the integer is the double exactly.
+  if (!text.empty() && text.size() <= 15) {
+    std::uint64_t whole = 0;
+    std::size_t k = 0;
+    while (k < text.size() && IsDigit(text[k])) whole = whole * 10 + (text[k++] - u'0');
+    if (k == text.size()) return static_cast<double>(whole);
+  }
   std::string clean;
   std::size_t i = 0;
   const std::size_t n = text.size();

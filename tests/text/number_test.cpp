@@ -25,6 +25,16 @@ TEST(ReadNumber, TakesTheLeadingNumber) {
   for (const Case& c : cases) {
     EXPECT_EQ(ReadNumber(c.text), c.expected) << ToUtf8(c.text);
   }
+  // Plain digits on both sides of the fifteen-digit shortcut.
+  const Case digits[] = {
+      {u"0", 0},
+      {u"999999999999999", 999999999999999.0},
+      {u"9007199254740993", 9007199254740992.0},
+      {u"12345678901234567890", 12345678901234567890.0},
+  };
+  for (const Case& c : digits) {
+    EXPECT_EQ(ReadNumber(c.text), c.expected) << ToUtf8(c.text);
+  }
   // Beyond the range of a double: infinity or zero by magnitude, with the sign kept.
   EXPECT_EQ(ReadNumber(u"1e999"), HUGE_VAL);
   EXPECT_EQ(ReadNumber(u"-1e999"), -HUGE_VAL);
