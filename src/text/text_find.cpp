@@ -79,4 +79,30 @@ std::size_t FindTextBackward(std::u16string_view text, std::u16string_view find,
   return std::u16string_view::npos;
 }
 
+void FindEveryPair(std::u16string_view text, char16_t first, char16_t second,
+                   std::vector<std::size_t>& starts) {
+  starts.clear();
+  const std::size_t n = text.size();
+  const char16_t* s = text.data();
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
+  const __m128i seconds = _mm_set1_epi16(static_cast<short>(second));
+  for (; i + 9 <= n; i += 8) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i nexts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(nexts, seconds))));
+    while (mask != 0) {
+      const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
+      starts.push_back(i + bit / 2);
+      mask &= ~(3u << bit);
+    }
+  }
+#endif
+  for (; i + 1 < n; ++i) {
+    if (s[i] == first && s[i + 1] == second) starts.push_back(i);
+  }
+}
+
 }  // namespace threadminder

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace threadminder {
 
@@ -14,5 +15,10 @@ std::size_t FindText(std::u16string_view text, std::u16string_view find, std::si
 // `last_start` (it may run past it); npos when not found or `find` is empty.
 std::size_t FindTextBackward(std::u16string_view text, std::u16string_view find,
                              std::size_t last_start = std::u16string_view::npos);
+
+// Replaces `starts` with every 0-based position where `first` is followed by `second`, in
+// one pass over the text.
+void FindEveryPair(std::u16string_view text, char16_t first, char16_t second,
+                   std::vector<std::size_t>& starts);
 
 }  // namespace threadminder

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace threadminder {
 namespace {
@@ -28,6 +29,22 @@ TEST(FindText, BothDirectionsFindWhatThePlainSearchFinds) {
     ASSERT_EQ(FindTextBackward(text, find, from), view.rfind(find, from))
         << "text " << text.size() << " last start " << from;
     ASSERT_EQ(FindTextBackward(text, find), view.rfind(find));
+  }
+}
+
+TEST(FindEveryPair, FindsEveryPositionThePlainSearchFinds) {
+  std::mt19937 random(16);
+  for (int round = 0; round < 20000; ++round) {
+    const std::u16string text = RandomText(random, random() % 70);
+    const auto first = static_cast<char16_t>(u'a' + random() % 3);
+    const auto second = static_cast<char16_t>(u'a' + random() % 3);
+    const std::u16string pair{first, second};
+    std::vector<std::size_t> expected;
+    for (std::size_t at = text.find(pair); at != std::u16string::npos; at = text.find(pair, at + 1))
+      expected.push_back(at);
+    std::vector<std::size_t> starts = {99};
+    FindEveryPair(text, first, second, starts);
+    ASSERT_EQ(starts, expected) << "text " << text.size();
   }
 }
 
