@@ -32,7 +32,7 @@ std::size_t CountOf(std::u16string_view text, std::u16string_view tag) {
 
 // The text being expanded and where each "<@" in it starts. A tag that begins with "<@" can
 // only occur at one of those places, so the two dozen look-ups of an expansion compare at a
-// few places instead of scanning the text; the places are found again after each change.
+// few places instead of scanning the text.
 class MarkedText {
  public:
   explicit MarkedText(std::u16string_view text) : text_(text) { Mark(); }
@@ -60,26 +60,42 @@ class MarkedText {
     return count;
   }
 
-  // As ReplaceAll; the text is rebuilt only when it holds the tag.
+  // As ReplaceAll; the text is rebuilt only when it holds the tag. The new text's marks are
+  // carried over from the text between the tags, taken from the value, and looked for where
+  // two pieces meet, so the new text is not scanned again.
   void Replace(std::u16string_view tag, std::u16string_view value) {
     if (!Marked(tag)) {
       if (threadminder::Has(text_, tag)) Assign(ReplaceAll(text_, tag, value));
       return;
     }
-    std::u16string out;
+    if (!Has(tag)) return;
+    FindEveryPair(value, u'<', u'@', value_marks_);
+    next_.clear();
+    next_marks_.clear();
+    // A "<" that ends the new text so far and an "@" that begins the next piece.
+    auto join = [&](char16_t next) {
+      if (!next_.empty() && next_.back() == u'<' && next == u'@')
+        next_marks_.push_back(next_.size() - 1);
+    };
     std::size_t rest = 0;
-    bool found = false;
     for (std::size_t at : marks_) {
-      if (at < rest || !At(at, tag)) continue;
-      if (!found) out.reserve(text_.size() + value.size());
-      found = true;
-      out.append(text_, rest, at - rest);
-      out.append(value);
+      if (at < rest) continue;  // inside a tag just replaced
+      if (!At(at, tag)) {
+        next_marks_.push_back(next_.size() + (at - rest));  // its piece is appended later
+        continue;
+      }
+      next_.append(text_, rest, at - rest);
+      if (!value.empty()) {
+        join(value.front());
+        for (std::size_t v : value_marks_) next_marks_.push_back(next_.size() + v);
+        next_.append(value);
+      }
       rest = at + tag.size();
+      if (rest < text_.size()) join(text_[rest]);
     }
-    if (!found) return;
-    out.append(text_, rest);
-    Assign(std::move(out));
+    next_.append(text_, rest);
+    text_.swap(next_);
+    marks_.swap(next_marks_);
   }
 
   void Assign(std::u16string text) {
@@ -105,6 +121,10 @@ class MarkedText {
 
   std::u16string text_;
   std::vector<std::size_t> marks_;
+  // Reused by each Replace: the text being built, its marks, the value's marks.
+  std::u16string next_;
+  std::vector<std::size_t> next_marks_;
+  std::vector<std::size_t> value_marks_;
 };
 
 // A piece of the result: template text, where tags are still looked for, or an inserted value.
