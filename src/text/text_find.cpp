@@ -20,11 +20,27 @@ std::size_t FindText(std::u16string_view text, std::u16string_view find, std::si
 #ifdef __SSE2__
   const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
   const __m128i lasts = _mm_set1_epi16(static_cast<short>(last));
+  auto candidates = [&](std::size_t at) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + m - 1));
+    return _mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts));
+  };
+  // Long texts (pages) go sixteen starts at a time, with one test for both halves.
+  for (; i + 15 <= last_start; i += 16) {
+    const __m128i low = candidates(i);
+    const __m128i high = candidates(i + 8);
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0) continue;
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(low)) |
+                (static_cast<unsigned>(_mm_movemask_epi8(high)) << 16);
+    while (mask != 0) {
+      const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
+      const std::size_t at = i + bit / 2;
+      if (std::memcmp(s + at, find.data(), m * sizeof(char16_t)) == 0) return at;
+      mask &= ~(3u << bit);
+    }
+  }
   for (; i + 7 <= last_start; i += 8) {
-    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + m - 1));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts))));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(candidates(i)));
     while (mask != 0) {
       const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
       const std::size_t at = i + bit / 2;
