@@ -85,6 +85,17 @@ TEST(RoundToWhole, HalvesGoToEvenAndTheRangeSaturates) {
   EXPECT_EQ(RoundToWhole<std::int64_t>(9.3e18), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(RoundToWhole<std::int64_t>(-9.3e18), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(RoundToWhole<std::int64_t>(4503599627370497.0), 4503599627370497LL);
+  // Whole numbers at the edges of the range.
+  EXPECT_EQ(RoundToWhole<std::int16_t>(32767), 32767);
+  EXPECT_EQ(RoundToWhole<std::int16_t>(32768), 32767);
+  EXPECT_EQ(RoundToWhole<std::int16_t>(-32768), -32768);
+  EXPECT_EQ(RoundToWhole<std::int16_t>(-32769), -32768);
+  EXPECT_EQ(RoundToWhole<std::int16_t>(-0.0), 0);
+  EXPECT_EQ(RoundToWhole<std::int64_t>(9223372036854775808.0),
+            std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(RoundToWhole<std::int64_t>(-9223372036854775808.0),
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(RoundToWhole<std::int64_t>(-9223372036854774784.0), -9223372036854774784LL);
 }
 
 TEST(FormatNumber, ShortestPlainDecimal) {
