@@ -91,6 +91,10 @@ std::u16string DatDate(const std::u16string& value) {
 
 }  // namespace
 
+bool PreparationDropsLineBreaksOnly(const BoardDefinition& board) {
+  return board.cut_bf <= 0 && board.cut_af <= 0 && ReadNumber(board.crlftab_neglect) != 1;
+}
+
 void PreparePage(HarvestRunState& run) {
   const BoardDefinition& board = run.board;
   std::u16string& page = run.page_text;

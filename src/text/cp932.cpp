@@ -7,11 +7,11 @@
 
 namespace threadminder {
 
-std::u16string DecodeSjis(std::string_view bytes) {
+std::u16string DecodeSjis(std::string_view bytes, bool drop_tabs_and_line_breaks) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   return DecodeInto(n, [&](char16_t* out) {
-    SjisSink sink(out);
+    SjisSink sink(out, drop_tabs_and_line_breaks);
     std::size_t i = 0;
     while (i < n) {
       if (p[i] < 0x80) {

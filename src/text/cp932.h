@@ -7,7 +7,8 @@
 namespace threadminder {
 
 // Shift_JIS (code page 932) bytes to text. A byte that does not decode becomes ・ (U+30FB).
-std::u16string DecodeSjis(std::string_view bytes);
+// With `drop_tabs_and_line_breaks`, every TAB, CR and LF is left out.
+std::u16string DecodeSjis(std::string_view bytes, bool drop_tabs_and_line_breaks = false);
 // Text to Shift_JIS bytes; a character code page 932 cannot hold is written as '?'.
 std::string EncodeSjis(std::u16string_view text);
 // EncodeSjis appending to `out`.

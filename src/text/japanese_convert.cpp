@@ -101,12 +101,12 @@ inline char16_t KanjiOf(const std::array<char16_t, 94 * 94>& table, unsigned j1,
 // Both converters make Shift_JIS bytes by the rules below and hand them straight to SjisSink,
 // which decodes them as DecodeSjis would decode the whole byte string: one pass, same text.
 
-std::u16string JisToSjis(std::string_view bytes) {
+std::u16string JisToSjis(std::string_view bytes, bool drop_tabs_and_line_breaks) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const auto& kanji_table = KanjiTable();
   return DecodeInto(n, [&](char16_t* out) {
-    SjisSink sink(out);
+    SjisSink sink(out, drop_tabs_and_line_breaks);
     bool kanji = false;
     std::size_t pos = 0;
     // Loop while two bytes are left; the escape tests look at three only where three are left.
@@ -156,13 +156,13 @@ std::u16string JisToSjis(std::string_view bytes) {
   });
 }
 
-std::u16string EucToSjis(std::string_view bytes) {
+std::u16string EucToSjis(std::string_view bytes, bool drop_tabs_and_line_breaks) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const auto& wide = WideKanaPairs();
   const char16_t* const pairs = EucPairTable().data();
   return DecodeInto(n, [&](char16_t* out) {
-    SjisSink sink(out);
+    SjisSink sink(out, drop_tabs_and_line_breaks);
     std::size_t i = 0;
     while (i < n) {
       const unsigned char b1 = b[i];
@@ -216,10 +216,10 @@ std::u16string EucToSjis(std::string_view bytes) {
   });
 }
 
-std::u16string DecodePage(std::string_view bytes, int charchange) {
-  if (charchange == 0) return EucToSjis(bytes);
-  if (charchange == 1) return DecodeSjis(bytes);
-  return JisToSjis(bytes);
+std::u16string DecodePage(std::string_view bytes, int charchange, bool drop_tabs_and_line_breaks) {
+  if (charchange == 0) return EucToSjis(bytes, drop_tabs_and_line_breaks);
+  if (charchange == 1) return DecodeSjis(bytes, drop_tabs_and_line_breaks);
+  return JisToSjis(bytes, drop_tabs_and_line_breaks);
 }
 
 std::u16string midbin(std::u16string_view value, long long start, long long length) {
