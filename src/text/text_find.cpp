@@ -35,7 +35,11 @@ std::size_t FindText(std::u16string_view text, std::u16string_view find, std::si
     while (mask != 0) {
       const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
       const std::size_t at = i + bit / 2;
-      if (std::memcmp(s + at, find.data(), m * sizeof(char16_t)) == 0) return at;
+      // First and last match; a short needle's middle is compared without a call.
+      if (m <= 4 ? (m < 3 || s[at + 1] == find[1]) && (m < 4 || s[at + 2] == find[2])
+                 : std::memcmp(s + at, find.data(), m * sizeof(char16_t)) == 0) {
+        return at;
+      }
       mask &= ~(3u << bit);
     }
   }
