@@ -68,10 +68,14 @@ class MarkedText {
       if (threadminder::Has(text_, tag)) Assign(ReplaceAll(text_, tag, value));
       return;
     }
-    if (!Has(tag)) return;
+    const std::size_t count = Count(tag);
+    if (count == 0) return;
     FindEveryPair(value, u'<', u'@', value_marks_);
     next_.clear();
     next_marks_.clear();
+    // Sized once: growing by appends would move the text and the marks several times.
+    next_.reserve(text_.size() - count * tag.size() + count * value.size());
+    next_marks_.reserve(marks_.size() + count * (value_marks_.size() + 2));
     // A "<" that ends the new text so far and an "@" that begins the next piece.
     auto join = [&](char16_t next) {
       if (!next_.empty() && next_.back() == u'<' && next == u'@')
