@@ -180,6 +180,24 @@ std::u16string EucToSjis(std::string_view bytes, bool drop_tabs_and_line_breaks)
         char16_t* o = sink.Position();
         const unsigned char* p = b + i;
         const unsigned char* const last = b + n - 1;
+        if (n >= 4) {
+          // Two pairs a step while four bytes are left: half the loop's own instructions.
+          const unsigned char* const last_four = b + n - 4;
+          while (p <= last_four) {
+            const char16_t c1 = pairs[p[0] | (p[1] << 8)];
+            if (c1 == 0) break;
+            o[0] = c1;
+            const char16_t c2 = pairs[p[2] | (p[3] << 8)];
+            if (c2 == 0) {
+              ++o;
+              p += 2;
+              break;
+            }
+            o[1] = c2;
+            o += 2;
+            p += 4;
+          }
+        }
         while (p < last) {
           const char16_t c = pairs[p[0] | (p[1] << 8)];
           if (c == 0) break;
