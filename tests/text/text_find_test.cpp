@@ -19,7 +19,9 @@ std::u16string RandomText(std::mt19937& random, std::size_t length) {
 
 TEST(FindText, BothDirectionsFindWhatThePlainSearchFinds) {
   std::mt19937 random(15);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 40000; ++round) {
+    // Half the rounds with the narrow steps, whatever the processor has.
+    UseWideSteps(round % 2 == 0);
     const std::u16string text = RandomText(random, random() % 70);
     const std::u16string find = RandomText(random, 1 + random() % 5);
     const std::size_t from = random() % (text.size() + 3);
@@ -30,6 +32,7 @@ TEST(FindText, BothDirectionsFindWhatThePlainSearchFinds) {
         << "text " << text.size() << " last start " << from;
     ASSERT_EQ(FindTextBackward(text, find), view.rfind(find));
   }
+  UseWideSteps(true);
 }
 
 TEST(FindEveryPair, FindsEveryPositionThePlainSearchFinds) {
