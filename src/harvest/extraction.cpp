@@ -32,7 +32,8 @@ std::size_t FindFrom(std::u16string_view text, std::u16string_view find, std::si
   return at == std::u16string_view::npos ? 0 : at + 1;
 }
 
-std::u16string CutItem(std::u16string_view page, const ItemRule& rule) {
+// The stretch of the page an item takes; empty when its markers are not found.
+std::u16string_view CutItem(std::u16string_view page, const ItemRule& rule) {
   const long long cnt = WholeNumber(rule.cnt);
   std::size_t s = 0;
   std::size_t e = 0;
@@ -66,7 +67,7 @@ std::u16string CutItem(std::u16string_view page, const ItemRule& rule) {
     }
   }
   if (e < s || s > page.size()) return {};
-  return std::u16string(page.substr(s - 1, std::min(e, page.size()) - s + 1));
+  return page.substr(s - 1, std::min(e, page.size()) - s + 1);
 }
 
 std::u16string* ItemAt(HarvestRunState& run, int index) {
@@ -90,6 +91,10 @@ std::u16string DatDate(const std::u16string& value) {
 }
 
 }  // namespace
+
+bool PreparationDropsLineBreaksOnly(const BoardDefinition& board) {
+  return board.cut_bf <= 0 && board.cut_af <= 0 && ReadNumber(board.crlftab_neglect) != 1;
+}
 
 void PreparePage(HarvestRunState& run) {
   const BoardDefinition& board = run.board;
@@ -128,7 +133,8 @@ void ExtractItems(HarvestRunState& run) {
   run.item_values.resize(items.size());
   run.all_items_empty = true;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    run.item_values[i] = CutItem(run.page_text, items[i]);
+    // Assigned into the string already there: its buffer is reused from the last page.
+    run.item_values[i].assign(CutItem(run.page_text, items[i]));
     if (!run.item_values[i].empty()) run.all_items_empty = false;
   }
 }

@@ -9,6 +9,9 @@ namespace threadminder {
 // Trims the page by the board's cut rule, drops CR/LF/TAB unless the board keeps them and
 // applies the page-level (timing 1) replacement rules to `page_text`.
 void PreparePage(HarvestRunState& run);
+// PreparePage cuts nothing and removes every TAB, CR and LF: the page may be decoded without
+// them, and PreparePage then finds none.
+bool PreparationDropsLineBreaksOnly(const BoardDefinition& board);
 
 // Cuts every item out of `page_text` into `item_values` and sets `all_items_empty`.
 void ExtractItems(HarvestRunState& run);

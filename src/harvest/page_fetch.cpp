@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/app_info.h"
+#include "harvest/extraction.h"
 #include "harvest/polite_fetch.h"
 #include "harvest/run_errors.h"
 #include "text/japanese_convert.h"
@@ -44,7 +45,8 @@ std::u16string MessageUrl(std::u16string_view url1, long long msg_no, int msg_ke
 std::u16string DecodeBoardPage(const BoardDefinition& board, std::string_view bytes,
                                std::string_view content_type) {
   if (board.charset) return DecodePageAs(bytes, *board.charset, content_type);
-  return DecodePage(bytes, board.charchange);
+  // The decoder leaves out what the page's preparation removes next, saving it a pass of moves.
+  return DecodePage(bytes, board.charchange, PreparationDropsLineBreaksOnly(board));
 }
 
 bool ApplyNetworkSettings(const MainSettings& form, HttpFetcher& fetcher, Dialogs& dialogs) {

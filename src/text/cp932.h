@@ -7,7 +7,8 @@
 namespace threadminder {
 
 // Shift_JIS (code page 932) bytes to text. A byte that does not decode becomes ・ (U+30FB).
-std::u16string DecodeSjis(std::string_view bytes);
+// With `drop_tabs_and_line_breaks`, every TAB, CR and LF is left out.
+std::u16string DecodeSjis(std::string_view bytes, bool drop_tabs_and_line_breaks = false);
 // DecodeSjis appended to `out`, without a string of its own.
 void AppendDecodedSjis(std::string_view bytes, std::u16string& out);
 // Text to Shift_JIS bytes; a character code page 932 cannot hold is written as '?'.

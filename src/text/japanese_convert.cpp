@@ -69,6 +69,24 @@ const std::array<char16_t, 94 * 94>& KanjiTable() {
   return table;
 }
 
+// The character of each EUC-JP kanji pair, indexed by its two bytes as one little-endian word
+// so a pair is one load and one look-up; 0 (never a character of the table) where the pair is
+// not 0xA1..0xFE twice or needs the long way. Left zero, most of it is never touched.
+const std::array<char16_t, 0x10000>& EucPairTable() {
+  static const std::array<char16_t, 0x10000> table = [] {
+    std::array<char16_t, 0x10000> t{};
+    const auto& kanji = KanjiTable();
+    for (unsigned row = 0; row < 94; ++row) {
+      for (unsigned cell = 0; cell < 94; ++cell) {
+        const char16_t c = kanji[row * 94 + cell];
+        if (c != kCp932NoChar) t[(row + 0xA1) | ((cell + 0xA1) << 8)] = c;
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
 // Row and cell bytes 0x21..0x7E (EUC-JP sets the high bit of both): the character, or
 // kCp932NoChar when the pair needs the long way.
 inline char16_t KanjiOf(const std::array<char16_t, 94 * 94>& table, unsigned j1, unsigned j2) {
@@ -83,12 +101,12 @@ inline char16_t KanjiOf(const std::array<char16_t, 94 * 94>& table, unsigned j1,
 // Both converters make Shift_JIS bytes by the rules below and hand them straight to SjisSink,
 // which decodes them as DecodeSjis would decode the whole byte string: one pass, same text.
 
-std::u16string JisToSjis(std::string_view bytes) {
+std::u16string JisToSjis(std::string_view bytes, bool drop_tabs_and_line_breaks) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const auto& kanji_table = KanjiTable();
   return DecodeInto(n, [&](char16_t* out) {
-    SjisSink sink(out);
+    SjisSink sink(out, drop_tabs_and_line_breaks);
     bool kanji = false;
     std::size_t pos = 0;
     // Loop while two bytes are left; the escape tests look at three only where three are left.
@@ -138,13 +156,13 @@ std::u16string JisToSjis(std::string_view bytes) {
   });
 }
 
-std::u16string EucToSjis(std::string_view bytes) {
+std::u16string EucToSjis(std::string_view bytes, bool drop_tabs_and_line_breaks) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const auto& wide = WideKanaPairs();
-  const auto& kanji_table = KanjiTable();
+  const char16_t* const pairs = EucPairTable().data();
   return DecodeInto(n, [&](char16_t* out) {
-    SjisSink sink(out);
+    SjisSink sink(out, drop_tabs_and_line_breaks);
     std::size_t i = 0;
     while (i < n) {
       const unsigned char b1 = b[i];
@@ -160,18 +178,37 @@ std::u16string EucToSjis(std::string_view bytes) {
       if (b1 >= 0xA1 && sink.Idle()) {
         // A run of kanji, written straight into the buffer.
         char16_t* o = sink.Position();
-        const std::size_t start = i;
-        while (i + 1 < n) {
-          const unsigned row = b[i] - 0xA1u;
-          const unsigned cell = b[i + 1] - 0xA1u;
-          if (row >= 94 || cell >= 94) break;
-          const char16_t c = kanji_table[row * 94 + cell];
-          if (c == kCp932NoChar) break;
+        const unsigned char* p = b + i;
+        const unsigned char* const last = b + n - 1;
+        if (n >= 4) {
+          // Two pairs a step while four bytes are left: half the loop's own instructions.
+          const unsigned char* const last_four = b + n - 4;
+          while (p <= last_four) {
+            const char16_t c1 = pairs[p[0] | (p[1] << 8)];
+            if (c1 == 0) break;
+            o[0] = c1;
+            const char16_t c2 = pairs[p[2] | (p[3] << 8)];
+            if (c2 == 0) {
+              ++o;
+              p += 2;
+              break;
+            }
+            o[1] = c2;
+            o += 2;
+            p += 4;
+          }
+        }
+        while (p < last) {
+          const char16_t c = pairs[p[0] | (p[1] << 8)];
+          if (c == 0) break;
           *o++ = c;
-          i += 2;
+          p += 2;
         }
         sink.MoveTo(o);
-        if (i != start) continue;
+        if (p != b + i) {
+          i = static_cast<std::size_t>(p - b);
+          continue;
+        }
       }
       if (b1 == 0x8F && i + 2 < n) {
         // JIS X 0212 takes three bytes and has no Shift_JIS form.
@@ -197,10 +234,10 @@ std::u16string EucToSjis(std::string_view bytes) {
   });
 }
 
-std::u16string DecodePage(std::string_view bytes, int charchange) {
-  if (charchange == 0) return EucToSjis(bytes);
-  if (charchange == 1) return DecodeSjis(bytes);
-  return JisToSjis(bytes);
+std::u16string DecodePage(std::string_view bytes, int charchange, bool drop_tabs_and_line_breaks) {
+  if (charchange == 0) return EucToSjis(bytes, drop_tabs_and_line_breaks);
+  if (charchange == 1) return DecodeSjis(bytes, drop_tabs_and_line_breaks);
+  return JisToSjis(bytes, drop_tabs_and_line_breaks);
 }
 
 std::u16string midbin(std::u16string_view value, long long start, long long length) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace threadminder {
@@ -53,6 +54,14 @@ double ParseClean(const std::string& clean) {
 }  // namespace
 
 double ReadNumber(std::u16string_view text) {
+  // Plain digits (counts and switches in definition files) need no copy for from_chars; up to
+  // 15 of them are below 2^53, so the integer is the double exactly.
+  if (!text.empty() && text.size() <= 15) {
+    std::uint64_t whole = 0;
+    std::size_t k = 0;
+    while (k < text.size() && IsDigit(text[k])) whole = whole * 10 + (text[k++] - u'0');
+    if (k == text.size()) return static_cast<double>(whole);
+  }
   std::string clean;
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -139,13 +148,18 @@ bool IsNumeric(std::u16string_view text) {
 
 template <typename T>
 T RoundToWhole(double value) {
+  // The limits of T as doubles: max() + 1 is a power of two and exact.
+  const double upper = -static_cast<double>(std::numeric_limits<T>::min());
+  const double lower = static_cast<double>(std::numeric_limits<T>::min());
+  // A whole number inside the range (counts and switches, mostly) needs no floor call.
+  if (value > lower && value < upper) {
+    const auto truncated = static_cast<std::int64_t>(value);
+    if (static_cast<double>(truncated) == value) return static_cast<T>(truncated);
+  }
   if (!std::isfinite(value)) return std::numeric_limits<T>::min();
   double whole = std::floor(value);
   double fraction = value - whole;
   if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  // The limits of T as doubles: max() + 1 is a power of two and exact.
-  const double upper = -static_cast<double>(std::numeric_limits<T>::min());
-  const double lower = static_cast<double>(std::numeric_limits<T>::min());
   if (whole >= upper) return std::numeric_limits<T>::max();
   if (whole <= lower) return std::numeric_limits<T>::min();
   return static_cast<T>(whole);

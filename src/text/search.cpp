@@ -5,6 +5,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "text/text_find.h"
 
@@ -221,19 +224,55 @@ namespace {
 
 bool IsTabOrLineBreak(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }
 
-// Index of the first TAB, CR or LF at or after `from`, or the size; eight at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+// Moves `i` over the blocks of 32 characters that hold no code below 14, up to the first that
+// does (or the last whole block); with AVX2 only, see WideSteps.
+__attribute__((target("avx2"))) void SkipWide(const char16_t* s, std::size_t n, std::size_t& i) {
+  const __m256i thirteen = _mm256_set1_epi16(13);
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+    const __m256i low = _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_subs_epu16(v0, thirteen), zero),
+                                        _mm256_cmpeq_epi16(_mm256_subs_epu16(v1, thirteen), zero));
+    if (_mm256_movemask_epi8(low) != 0) return;
+  }
+}
+#endif
+
+// Index of the first TAB, CR or LF at or after `from`, or the size. Sixteen characters at a
+// time are first tested for any code below 14 (one compare instead of three); only a block
+// that holds one is tested for the three exactly.
 std::size_t NextTabOrLineBreak(const char16_t* s, std::size_t n, std::size_t from) {
   std::size_t i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (WideSteps()) SkipWide(s, n, i);
+#endif
 #ifdef __SSE2__
   const __m128i tab = _mm_set1_epi16(u'\t');
   const __m128i lf = _mm_set1_epi16(u'\n');
   const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i thirteen = _mm_set1_epi16(13);
+  const __m128i zero = _mm_setzero_si128();
+  auto exact = [&](__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, cr))));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    // A code at most 13 saturates to zero.
+    const __m128i low = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v0, thirteen), zero),
+                                     _mm_cmpeq_epi16(_mm_subs_epu16(v1, thirteen), zero));
+    if (_mm_movemask_epi8(low) == 0) continue;
+    if (const unsigned mask = exact(v0) | (exact(v1) << 16); mask != 0) {
+      return i + static_cast<unsigned>(__builtin_ctz(mask)) / 2;
+    }
+  }
   for (; i + 8 <= n; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, lf)),
-                                     _mm_cmpeq_epi16(v, cr));
-    if (const int mask = _mm_movemask_epi8(hit); mask != 0) {
-      return i + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    if (const unsigned mask = exact(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        mask != 0) {
+      return i + static_cast<unsigned>(__builtin_ctz(mask)) / 2;
     }
   }
 #endif

@@ -16,9 +16,13 @@ inline constexpr char16_t kUndecodable = u'\u30FB';  // ・
 // Reads Shift_JIS bytes as they come, one byte or pair at a time, and writes exactly the
 // characters DecodeSjis gives for the whole byte string, so a converter that makes Shift_JIS
 // bytes decodes them in the same pass. At most one character is written per byte taken.
+//
+// TAB, CR and LF may be dropped as they are written: only the write is skipped, the reading goes
+// on the same, so the text is the one they would be removed from afterwards.
 class SjisSink {
  public:
-  explicit SjisSink(char16_t* out) : out_(out) {}
+  explicit SjisSink(char16_t* out, bool drop_tabs_and_line_breaks = false)
+      : out_(out), drop_(drop_tabs_and_line_breaks) {}
 
   void Byte(unsigned char b) {
     if (lead_ != 0) {
@@ -40,7 +44,7 @@ class SjisSink {
       *out_++ = kUndecodable;
     }
     if (b < 0x80) {
-      *out_++ = b;
+      if (!Dropped(b)) *out_++ = b;
     } else if (IsSjisLead(b)) {
       lead_ = b;
     } else {
@@ -70,22 +74,31 @@ class SjisSink {
     if (lead_ != 0 && q < end && *q < 0x80) Byte(*q++);
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
+    const __m128i thirteen = _mm_set1_epi8(13);
     while (end - q >= 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out_), _mm_unpacklo_epi8(bytes, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out_ + 8), _mm_unpackhi_epi8(bytes, zero));
-      const int high = _mm_movemask_epi8(bytes);
-      if (high != 0) {
-        const auto run = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(high)));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      // Codes up to 13 (TAB, LF and CR among them) stop the block when they are dropped.
+      const unsigned low = drop_ ? static_cast<unsigned>(_mm_movemask_epi8(
+                                       _mm_cmpeq_epi8(_mm_subs_epu8(bytes, thirteen), zero)))
+                                 : 0;
+      if ((high | low) != 0) {
+        const auto run = static_cast<unsigned>(__builtin_ctz(high | low));
         out_ += run;
         q += run;
-        return static_cast<std::size_t>(q - p);
+        if (*q >= 0x80) return static_cast<std::size_t>(q - p);
+        Byte(*q++);  // a low code: dropped or kept, and the run goes on after it
+        continue;
       }
       out_ += 16;
       q += 16;
     }
 #endif
-    while (q < end && *q < 0x80) *out_++ = *q++;
+    for (; q < end && *q < 0x80; ++q) {
+      if (!Dropped(*q)) *out_++ = *q;
+    }
     return static_cast<std::size_t>(q - p);
   }
 
@@ -104,8 +117,11 @@ class SjisSink {
   }
 
  private:
+  bool Dropped(unsigned char b) const { return drop_ && (b == '\t' || b == '\n' || b == '\r'); }
+
   char16_t* out_;
   unsigned lead_ = 0;  // a lead byte waiting for its trail byte, 0 when none
+  bool drop_;
 };
 
 // The text that `decode(char16_t* out)` writes (it returns the end) into a buffer of `capacity`

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/app_info.h"
 #include "text/cp932.h"
+#include "text/number.h"
+#include "text/search.h"
 
 namespace threadminder {
 namespace {
@@ -80,6 +83,17 @@ const ExpandCase kExpandCases[] = {
      .tmpl = u"<@SYS_URL2>.",
      .expected = u".",
      .context = {u"U", u"<@SYS_URL1>", u"", u"", u""}},
+    {.name = "a tag made where an inserted value meets the text is found",
+     .tmpl = u"<@SYS_URL1>@SYS_TAB>|<@SYS_BBS_NAME>|<@A>@B>",
+     .expected = u"\t|b|b",
+     .values = {u"<", u"b"},
+     .items = {Item(u"<@A>"), Item(u"<@B>")},
+     .context = {u"<", u"", u"<@B>", u"", u""}},
+    {.name = "a tag inside a tag",
+     .tmpl = u"<@A<@A<@B>",
+     .expected = u"<@Av",
+     .values = {u"v"},
+     .items = {Item(u"<@A<@B>")}},
     {.name = "output file name",
      .tmpl = u"<@SYS_OUT_FILENAME>|<@SYS_OUT_FILENAME_ORIGIN>",
      .expected = u"a%20b.html|a b.html",
@@ -217,6 +231,86 @@ TEST(ExpandTemplateTest, FindsTagsAndRuleTextsAtEveryOffset) {
                 head + head + u"-" + tail + u"-" + tail + head + u"-" + tail + u"-");
       EXPECT_EQ(StripTags(head + u"<@" + tail + u">" + tail + u"<@"), head + tail + u"<@");
     }
+  }
+}
+
+// The expansion as plain replacements in turn, each a scan of the whole text.
+std::u16string PlainExpansion(std::u16string_view tmpl, const std::vector<std::u16string>& values,
+                              const std::vector<ItemRule>& items, long long msg_no,
+                              const TemplateContext& context) {
+  std::u16string out(tmpl);
+  const std::pair<std::u16string_view, std::u16string> steps[] = {
+      {u"<@SYS_URL1>", context.url1},
+      {u"<@SYS_URL2>", context.url2},
+      {u"<@SYS_SITE_URL>", SiteUrl()},
+      {u"<@SYS_APP_NAME>", kAppName},
+      {u"<@SYS_APP_VER>", kAppVersion},
+      {u"<@SYS_BBS_NAME>", context.bbs_name},
+      {u"<@SYS_BBS_URL>", context.bbs_url},
+      {u"<@SYS_BBS_FIRST_MSGNO>", context.bbs_first_msgno},
+      {u"<@SYS_TAB>", u"\t"},
+      {u"<@SYS_CR>", u"\r"},
+      {u"<@SYS_LF>", u"\n"},
+      {u"<@SYS_MSG_NUM>", FormatPadded(msg_no, 0)},
+  };
+  for (const auto& [tag, value] : steps) out = ReplaceAll(out, tag, value);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].attr.empty() && !values[i].empty())
+      out = ReplaceAll(out, items[i].attr, values[i]);
+  }
+  std::u16string stripped;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t open = out.find(u"<@", pos);
+    const std::size_t close = open == std::u16string::npos ? open : out.find(u'>', open + 2);
+    if (close == std::u16string::npos) break;
+    stripped.append(out, pos, open - pos);
+    pos = close + 1;
+  }
+  return stripped + out.substr(pos);
+}
+
+// Tags that appear only where an inserted value meets the text, tags inside values and tags
+// inside tags: the expansion finds each as the plain replacements would.
+TEST(ExpandTemplateTest, RandomTemplatesExpandAsThePlainReplacements) {
+  static const std::u16string kPieces[] = {
+      u"<",
+      u"@",
+      u"<@",
+      u">",
+      u"x",
+      u"SYS_TAB>",
+      u"<@SYS_TAB>",
+      u"<@SYS_CR>",
+      u"SYS_LF>",
+      u"<@SYS_URL1>",
+      u"<@SYS_URL2>",
+      u"<@SYS_BBS_NAME>",
+      u"<@SYS_MSG_NUM>",
+      u"<@A>",
+      u"A>",
+      u"<@B>",
+      u"<@A<@B>",
+      u"%A%",
+  };
+  std::mt19937 random(2024);
+  auto text = [&](int most) {
+    std::u16string out;
+    for (int k = static_cast<int>(random() % static_cast<unsigned>(most + 1)); k > 0; --k)
+      out += kPieces[random() % std::size(kPieces)];
+    return out;
+  };
+  const std::vector<ItemRule> items = {Item(u"<@A>"), Item(u"<@B>"), Item(u"<@A<@B>"), Item(u"%A%"),
+                                       Item(u"A>")};
+  for (int round = 0; round < 20000; ++round) {
+    const std::u16string tmpl = text(10);
+    const TemplateContext context{text(2), text(2), text(2), text(2), text(2)};
+    std::vector<std::u16string> values;
+    for (std::size_t i = 0; i < items.size(); ++i) values.push_back(text(2));
+    const std::vector<std::u16string> before = values;
+    ASSERT_EQ(ExpandTemplate(tmpl, values, items, {}, 7, 0, std::nullopt, context),
+              PlainExpansion(tmpl, before, items, 7, context))
+        << ToUtf8(tmpl);
   }
 }
 

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "harvest/page_fetch.h"
 #include "support/recording_dialogs.h"
+#include "text/cp932.h"
+#include "text/japanese_convert.h"
 
 namespace threadminder::testing {
 namespace {
@@ -87,6 +90,33 @@ struct ExtractCase {
   ItemRule rule;
   std::u16string expected;
 };
+
+// The board decoder leaves out TABs and line breaks only where the preparation removes them
+// and cuts nothing, so a page comes out of both steps as it would with them kept.
+TEST(PreparePageTest, DecodedWithoutLineBreaksOnlyWhereNothingIsCut) {
+  struct {
+    int cut_bf, cut_af;
+    std::u16string crlftab;
+  } boards[] = {{0, 0, u"0"},  {3, 0, u"0"}, {0, 3, u"0"}, {3, 2, u"0"},
+                {-1, 3, u"0"}, {0, 0, u"1"}, {2, 2, u"1"}};
+  const std::string bytes = "ab\r\ncd\tef\r\ngh\r\n";
+  for (int charchange = 0; charchange < 3; ++charchange) {
+    for (const auto& b : boards) {
+      HarvestRunState decoded;
+      decoded.board.charchange = charchange;
+      decoded.board.cut_bf = b.cut_bf;
+      decoded.board.cut_af = b.cut_af;
+      decoded.board.crlftab_neglect = b.crlftab;
+      HarvestRunState kept = decoded;
+      decoded.page_text = DecodeBoardPage(decoded.board, bytes, "");
+      kept.page_text = DecodePage(bytes, charchange);
+      PreparePage(decoded);
+      PreparePage(kept);
+      EXPECT_EQ(decoded.page_text, kept.page_text)
+          << charchange << " " << b.cut_bf << " " << b.cut_af << " " << ToUtf8(b.crlftab);
+    }
+  }
+}
 
 TEST(ExtractItemsTest, CutsTheValueBetweenTheMarkers) {
   const std::u16string list = u"<a>1</a><a>2</a><a>3</a>";

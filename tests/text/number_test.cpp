@@ -25,6 +25,16 @@ TEST(ReadNumber, TakesTheLeadingNumber) {
   for (const Case& c : cases) {
     EXPECT_EQ(ReadNumber(c.text), c.expected) << ToUtf8(c.text);
   }
+  // Plain digits on both sides of the fifteen-digit shortcut.
+  const Case digits[] = {
+      {u"0", 0},
+      {u"999999999999999", 999999999999999.0},
+      {u"9007199254740993", 9007199254740992.0},
+      {u"12345678901234567890", 12345678901234567890.0},
+  };
+  for (const Case& c : digits) {
+    EXPECT_EQ(ReadNumber(c.text), c.expected) << ToUtf8(c.text);
+  }
   // Beyond the range of a double: infinity or zero by magnitude, with the sign kept.
   EXPECT_EQ(ReadNumber(u"1e999"), HUGE_VAL);
   EXPECT_EQ(ReadNumber(u"-1e999"), -HUGE_VAL);
@@ -75,6 +85,17 @@ TEST(RoundToWhole, HalvesGoToEvenAndTheRangeSaturates) {
   EXPECT_EQ(RoundToWhole<std::int64_t>(9.3e18), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(RoundToWhole<std::int64_t>(-9.3e18), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(RoundToWhole<std::int64_t>(4503599627370497.0), 4503599627370497LL);
+  // Whole numbers at the edges of the range.
+  EXPECT_EQ(RoundToWhole<std::int16_t>(32767), 32767);
+  EXPECT_EQ(RoundToWhole<std::int16_t>(32768), 32767);
+  EXPECT_EQ(RoundToWhole<std::int16_t>(-32768), -32768);
+  EXPECT_EQ(RoundToWhole<std::int16_t>(-32769), -32768);
+  EXPECT_EQ(RoundToWhole<std::int16_t>(-0.0), 0);
+  EXPECT_EQ(RoundToWhole<std::int64_t>(9223372036854775808.0),
+            std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(RoundToWhole<std::int64_t>(-9223372036854775808.0),
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(RoundToWhole<std::int64_t>(-9223372036854774784.0), -9223372036854774784LL);
 }
 
 TEST(FormatNumber, ShortestPlainDecimal) {

@@ -35,10 +35,22 @@ std::string Hex(std::string_view bytes) {
   return text;
 }
 
+std::u16string WithoutTabsAndLineBreaks(std::u16string text) {
+  std::erase_if(text, [](char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; });
+  return text;
+}
+
 void ExpectSameAsTwoStep(std::string_view bytes) {
-  ASSERT_EQ(DecodeSjis(bytes), PlainDecodeSjis(bytes, IconvTables())) << "sjis " << Hex(bytes);
-  ASSERT_EQ(EucToSjis(bytes), TwoStepEuc(bytes)) << "euc " << Hex(bytes);
-  ASSERT_EQ(JisToSjis(bytes), TwoStepJis(bytes)) << "jis " << Hex(bytes);
+  const std::u16string sjis = PlainDecodeSjis(bytes, IconvTables());
+  const std::u16string euc = TwoStepEuc(bytes);
+  const std::u16string jis = TwoStepJis(bytes);
+  ASSERT_EQ(DecodeSjis(bytes), sjis) << "sjis " << Hex(bytes);
+  ASSERT_EQ(EucToSjis(bytes), euc) << "euc " << Hex(bytes);
+  ASSERT_EQ(JisToSjis(bytes), jis) << "jis " << Hex(bytes);
+  // Dropping TAB, CR and LF while decoding is removing them afterwards.
+  ASSERT_EQ(DecodeSjis(bytes, true), WithoutTabsAndLineBreaks(sjis)) << "sjis " << Hex(bytes);
+  ASSERT_EQ(EucToSjis(bytes, true), WithoutTabsAndLineBreaks(euc)) << "euc " << Hex(bytes);
+  ASSERT_EQ(JisToSjis(bytes, true), WithoutTabsAndLineBreaks(jis)) << "jis " << Hex(bytes);
 }
 
 // Bytes that reach every branch: ASCII runs long and short, escapes whole and cut, the
