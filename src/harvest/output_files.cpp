@@ -73,7 +73,8 @@ RunCondition EnterFileOpen(HarvestRunState& run, const MainSettings& form,
   run.kept_file.file().Close();
   if (RunCondition opened = OpenKept(run, path); !opened.ok()) return opened;
   OutputFile& file = run.kept_file.file();
-  const std::optional<std::uint64_t> known = file.Size();
+  // Just opened: the size was read then.
+  const std::optional<std::uint64_t> known = file.KnownSize();
   if (!known) return SizeUnknown(path);
   const std::uint64_t size = *known;
   if (size == 0) {
@@ -105,12 +106,11 @@ RunCondition EnterFile(HarvestRunState& run, const MainSettings& form, std::u16s
 // Puts `bytes` in front of the blank slot at the end of `path`.
 RunCondition WriteBeforeSlotOpen(HarvestRunState& run, std::u16string_view path,
                                  std::string bytes) {
-  const bool was_open = run.kept_file.file().IsOpenOn(path);
   if (RunCondition opened = OpenKept(run, path); !opened.ok()) return opened;
   OutputFile& file = run.kept_file.file();
-  // A file held open had its size read when this message checked that it is still there.
-  const std::optional<std::uint64_t> size =
-      was_open && file.KnownSize() ? file.KnownSize() : file.Size();
+  // A file held open had its size read when this message checked that it is still there, one
+  // opened now when it was opened.
+  const std::optional<std::uint64_t> size = file.KnownSize() ? file.KnownSize() : file.Size();
   if (!size) return SizeUnknown(path);
   const std::uint64_t offset = *size >= kFooterSlot ? *size - kFooterSlot : *size;
   bytes += BlankSlot();  // in place: the message is not copied again

@@ -57,6 +57,7 @@ RunCondition OutputFile::Open(std::u16string_view path, bool append) {
     fd_ = -1;
     return NotARegularFile(path_);
   }
+  known_size_ = static_cast<std::uint64_t>(info.st_size);
   ::fcntl(fd_, F_SETFL, append ? O_APPEND : 0);
   return RunCondition::Ok();
 }

@@ -20,7 +20,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Opens for writing, creating the file; `append` puts every write at the end.
+  // Opens for writing, creating the file; `append` puts every write at the end. Reads the size
+  // (KnownSize).
   RunCondition Open(std::u16string_view path, bool append);
   // The size now; nullopt when it cannot be read.
   std::optional<std::uint64_t> Size() const;
@@ -38,8 +39,8 @@ class OutputFile {
   // Whether the open file still has a name (it was not deleted or replaced since); reads the
   // size as Size() does.
   bool StillLinked() const;
-  // The size as the last Size() or StillLinked() found it, moved on by the writes and cuts made
-  // through this object since; nullopt before either.
+  // The size as Open, the last Size() or StillLinked() found it, moved on by the writes and cuts
+  // made through this object since; nullopt when closed.
   std::optional<std::uint64_t> KnownSize() const { return known_size_; }
 
  private:
