@@ -142,14 +142,20 @@ void RecordStopState(RunContext& context, long long next_start) {
   // Assigned in place, so that the strings keep their buffers from one message to the next.
   HistoryEntry& match = journal.match;
   if (index >= 0) {
-    const HistoryEntry& stored = journal.entry;
-    context.history.CopyEntry(static_cast<std::size_t>(index), journal.entry);
-    match.url1 = stored.url1;
-    match.url2 = stored.url2;
-    match.out_file = stored.out_file;
-    match.outfile = stored.outfile;
-    match.devidekind = stored.devidekind;
+    const HistoryStore& history = context.history;
+    const auto stored = [&](int field) {
+      return history.Field(static_cast<std::size_t>(index), field);
+    };
+    match.url1.assign(stored(kHistoryUrl1));
+    match.url2.assign(stored(kHistoryUrl2));
+    match.out_file.assign(stored(kHistoryOutFile));
+    match.outfile.assign(stored(kHistoryOutfile));
+    match.devidekind.assign(stored(kHistoryDevideKind));
     journal.match_kind = true;
+    // FillHistoryEntry sets every other field, the totals from what these hold.
+    journal.entry.total_count.assign(stored(kHistoryTotalCount));
+    journal.entry.total_seconds.assign(stored(kHistoryTotalSeconds));
+    journal.entry.comment.assign(stored(kHistoryComment));
   } else {
     for (int field = 0; field < kHistoryFieldCount; ++field) {
       HistoryField(journal.entry, field).clear();
