@@ -9,6 +9,7 @@
 #include "core/section_file.h"
 #include "text/number.h"
 #include "text/path_text.h"
+#include "text/same_text.h"
 
 namespace threadminder {
 namespace {
@@ -182,8 +183,8 @@ void AssignSettingsKeys(const MainSettings& s,
                         std::vector<std::pair<std::u16string, std::u16string>>& keys) {
   std::size_t count = 0;
   VisitSettingsKeys(s, [&](std::u16string_view key, std::u16string_view value) {
-    if (count < keys.size() && keys[count].first == key) {
-      if (keys[count].second != value) keys[count].second = value;
+    if (count < keys.size() && SameText(keys[count].first, key)) {
+      if (!SameText(keys[count].second, value)) keys[count].second = value;
     } else {
       keys.resize(count);
       keys.emplace_back(key, value);

@@ -13,9 +13,9 @@
 #include "harvest/output_files.h"
 #include "harvest/output_io.h"
 #include "harvest/run_start_up.h"
-#include "harvest/same_text.h"
 #include "text/cp932.h"
 #include "text/path_text.h"
+#include "text/same_text.h"
 
 namespace threadminder {
 namespace {

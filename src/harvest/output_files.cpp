@@ -10,8 +10,8 @@
 #include "harvest/footer_slot.h"
 #include "harvest/output_io.h"
 #include "harvest/output_links.h"
-#include "harvest/same_text.h"
 #include "text/output_charset.h"
+#include "text/same_text.h"
 
 namespace threadminder {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harvest/run_condition.h"
-#include "harvest/same_text.h"
+#include "text/same_text.h"
 
 namespace threadminder {
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "harvest/same_text.h"
 #include "text/cp932.h"
+#include "text/same_text.h"
 
 namespace threadminder {
 namespace {
