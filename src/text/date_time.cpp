@@ -255,8 +255,12 @@ DateTime FromSerialSeconds(std::int64_t seconds) {
 
 std::u16string FormatDateTime(const DateTime& value, std::u16string_view pattern) {
   std::u16string out;
+  out.reserve(pattern.size() + 8);
   std::size_t i = 0;
-  auto at = [&](std::u16string_view token) { return pattern.substr(i, token.size()) == token; };
+  // The first character decides most tokens: the history's stamp is made after every message.
+  auto at = [&](std::u16string_view token) {
+    return pattern[i] == token[0] && pattern.substr(i, token.size()) == token;
+  };
   while (i < pattern.size()) {
     if (at(u"yyyy")) {
       AppendPadded(out, value.year, 4);
