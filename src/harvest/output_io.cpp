@@ -58,7 +58,8 @@ RunCondition OutputFile::Open(std::u16string_view path, bool append) {
     return NotARegularFile(path_);
   }
   known_size_ = static_cast<std::uint64_t>(info.st_size);
-  ::fcntl(fd_, F_SETFL, append ? O_APPEND : 0);
+  // O_NONBLOCK stays: it has no effect on a regular file, and clearing it would cost a system
+  // call for every file a split run creates.
   return RunCondition::Ok();
 }
 
