@@ -115,14 +115,17 @@ std::u16string IndexFileOf(const RunContext& context) {
 int EntryToJournal(RunContext& context) {
   const int index = context.run.history_index;
   if (index >= 0 && index < static_cast<int>(context.history.size())) return index;
-  HistoryEntry probe = MakeHistoryProbe(context.form);
+  const MainSettings& form = context.form;
   std::optional<HistoryEntry>& absent = context.journal_absent_probe;
+  // Compared with the form itself: no probe is made after every message of a new topic.
   if (absent && context.journal_absent_count == context.history.size() &&
-      context.journal_absent_kind == context.form.devide && absent->url1 == probe.url1 &&
-      absent->url2 == probe.url2 && absent->out_file == probe.out_file &&
-      absent->outfile == probe.outfile && absent->devidekind == probe.devidekind) {
+      context.journal_absent_kind == form.devide && SameText(absent->url1, form.url1) &&
+      SameText(absent->url2, form.url2) && SameText(absent->out_file, form.output.file) &&
+      SameText(absent->outfile, form.outfile) &&
+      SameText(absent->devidekind, NumberText(form.devidekind))) {
     return -1;
   }
+  HistoryEntry probe = MakeHistoryProbe(form);
   const int found = context.history.FindHistoryEntry(probe, context.form.devide);
   if (found < 0) {
     absent = std::move(probe);
