@@ -25,16 +25,22 @@ std::uint64_t HistoryTopicHash(std::u16string_view url1, std::u16string_view url
 }
 
 PackedHistoryEntry::PackedHistoryEntry(const HistoryEntry& entry) {
-  std::u16string text;
   Ends ends{};
-  std::size_t length = 0;
-  for (int i = 0; i < kFields; ++i) length += HistoryField(entry, i).size();
-  text.reserve(length);
+  std::uint32_t end = 0;
   for (int i = 0; i < kFields; ++i) {
-    text += HistoryField(entry, i);
-    ends[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(text.size());
+    end += static_cast<std::uint32_t>(HistoryField(entry, i).size());
+    ends[static_cast<std::size_t>(i)] = end;
   }
-  Pack(text, ends);
+  if (end > 0) {
+    block_ = std::make_unique_for_overwrite<char16_t[]>(kEndUnits + end);
+    std::memcpy(block_.get(), ends.data(), sizeof ends);
+    char16_t* at = block_.get() + kEndUnits;
+    for (int i = 0; i < kFields; ++i) {
+      const std::u16string& field = HistoryField(entry, i);
+      if (!field.empty()) at = std::copy(field.begin(), field.end(), at);
+    }
+  }
+  topic_hash_ = HistoryTopicHash(entry.url1, entry.url2, entry.out_file, entry.outfile);
 }
 
 PackedHistoryEntry::PackedHistoryEntry(std::u16string_view text, const Ends& ends) {
