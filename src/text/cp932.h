@@ -26,5 +26,7 @@ bool SjisCanHold(char16_t c);
 std::string ToUtf8(std::u16string_view text);
 // A byte that is not UTF-8 becomes `replacement`.
 std::u16string FromUtf8(std::string_view bytes, char16_t replacement = u'\uFFFD');
+// One code point appended as text: a surrogate pair beyond U+FFFF.
+void AppendUtf16(std::u16string& out, char32_t c);
 
 }  // namespace threadminder

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "text/cp932.h"
 #include "text/search.h"
 
 namespace threadminder {
@@ -19,16 +20,6 @@ std::u16string Lower(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) c = LowerAscii(c);
   return out;
-}
-
-void AppendCodePoint(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 | (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
-  }
 }
 
 struct NamedReference {
@@ -67,7 +58,7 @@ std::size_t ReadReference(std::u16string_view text, std::size_t i, std::u16strin
       if (cp > 0x10FFFF) return 0;
     }
     if (cp == 0 || (cp >= 0xD800 && cp < 0xE000)) return 0;
-    AppendCodePoint(out, cp);
+    AppendUtf16(out, cp);
     return semicolon - i + 1;
   }
   for (const NamedReference& named : kNamed) {
